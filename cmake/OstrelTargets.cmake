@@ -1,0 +1,65 @@
+# Target helpers shared by every subsystem folder.
+#
+# The layering is fixed here, once: a subsystem may link only the subsystems listed for it.
+# The script engine depends on nothing else of ours, and the virtual machine never on the
+# compiler; host-function libraries sit on platform and ui; bindings and host on top.
+set(OSTREL_ALLOWED_platform     "")
+set(OSTREL_ALLOWED_engine_vm    "")
+set(OSTREL_ALLOWED_engine_front engine_vm)
+set(OSTREL_ALLOWED_ui           platform)
+set(OSTREL_ALLOWED_storage      platform ui)
+set(OSTREL_ALLOWED_hostlib      platform ui storage)
+set(OSTREL_ALLOWED_net          platform ui storage hostlib)
+set(OSTREL_ALLOWED_dialogs      platform ui storage)
+set(OSTREL_ALLOWED_bindings     engine_vm engine_front platform ui storage)
+set(OSTREL_ALLOWED_host         engine_vm engine_front platform ui storage hostlib net dialogs bindings)
+set(OSTREL_ALLOWED_launcher     platform ui storage host)
+
+function(ostrel_warnings target)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    target_compile_options(${target} PRIVATE -Wall -Wextra)
+    if(OSTREL_WERROR)
+      target_compile_options(${target} PRIVATE -Werror)
+    endif()
+  endif()
+endfunction()
+
+# ostrel_library(NAME SOURCES ... [DEPENDS subsystem ...] [LIBS external ...])
+# Creates the static library ostrel_<NAME> with public headers under include/.
+function(ostrel_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;LIBS" ${ARGN})
+  if(NOT DEFINED OSTREL_ALLOWED_${name})
+    message(FATAL_ERROR "ostrel_library: '${name}' is not a known subsystem; add it to the layering")
+  endif()
+  set(allowed ${OSTREL_ALLOWED_${name}})
+  foreach(dep IN LISTS ARG_DEPENDS)
+    if(NOT dep IN_LIST allowed)
+      message(FATAL_ERROR "ostrel_library: '${name}' may not depend on '${dep}' (allowed: ${allowed})")
+    endif()
+  endforeach()
+  add_library(ostrel_${name} STATIC ${ARG_SOURCES})
+  target_include_directories(ostrel_${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
+                                            PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+  foreach(dep IN LISTS ARG_DEPENDS)
+    target_link_libraries(ostrel_${name} PUBLIC ostrel_${dep})
+  endforeach()
+  if(ARG_LIBS)
+    target_link_libraries(ostrel_${name} PRIVATE ${ARG_LIBS})
+  endif()
+  ostrel_warnings(ostrel_${name})
+endfunction()
+
+# ostrel_test(NAME SOURCES ... LIBS ...): one GoogleTest executable, its cases registered with CTest.
+function(ostrel_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  ostrel_warnings(${name})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+                       PROPERTIES ENVIRONMENT "OSTREL_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data")
+endfunction()
+
+if(OSTREL_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=address,undefined)
+endif()

@@ -1,0 +1,31 @@
+// File-system services shared by every subsystem that writes user files.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace ostrel::platform {
+
+// Replaces the contents of `path` with `bytes` so that a failure half-way never damages the
+// old file: the bytes go to a temporary sibling (same folder, so the rename stays on one file
+// system) which is flushed and then renamed over the target. When `path` is a symbolic link the
+// link is kept and the file it points to is replaced. A new file gets mode 0666 less the umask;
+// an existing one keeps its permission bits. Returns false and sets `error` to a readable
+// message ("<path>: <reason>") on failure, leaving the old file as it was.
+bool replaceFileContents(const std::string& path, std::string_view bytes, std::string& error);
+
+// Reads a whole regular file. Returns false (error set) when it does not exist, is not a
+// regular file, or cannot be read.
+bool readWholeFile(const std::string& path, std::string& bytes, std::string& error);
+
+// True when `path` names an existing regular file (after following links); folders do not count.
+bool isRegularFile(const std::string& path);
+
+// Creates `folder` and every missing parent, like `mkdir -p`. Returns false when a component
+// cannot be created or exists as something other than a folder.
+bool createFolders(const std::string& folder);
+
+// A path handed to the operating system: script paths may use "\" as separator.
+std::string toNativePath(std::string_view scriptPath);
+
+}  // namespace ostrel::platform

@@ -1,0 +1,22 @@
+// Small operating-system facts: clock, GUIDs, user and computer names.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace ostrel::platform {
+
+// Milliseconds from a monotonic clock (system start on Linux); never goes backwards.
+std::uint64_t tickCountMs();
+
+// A new random (version 4) GUID in its 38-character braced form with upper-case hex digits,
+// for example "{6F9619FF-8B86-4011-B42D-00C04FC964FF}".
+std::string newGuidText();
+
+// Login name of the user running the process ("" when it cannot be determined).
+std::string userName();
+
+// Host name of the machine ("" when it cannot be determined).
+std::string computerName();
+
+}  // namespace ostrel::platform

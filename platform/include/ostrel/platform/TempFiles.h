@@ -1,0 +1,38 @@
+// The temporary folder and files created safely inside it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace ostrel::platform {
+
+// $TMPDIR when it names an existing folder, else "/tmp"; always with a trailing "/".
+std::string tempFolder();
+
+// Creates `path` as a new empty file with mode 0600, failing (false, error set) when anything
+// of that name already exists; a link planted under the name is never followed.
+bool createExclusiveFile(const std::string& path, std::string& error);
+
+// A temporary file owned by its scope: removed by the destructor unless released.
+class TempFile {
+public:
+  TempFile() = default;
+  // Creates "<tempFolder><stem><random><suffix>" exclusively with mode 0600.
+  static TempFile create(std::string_view stem, std::string_view suffix, std::string& error);
+  // Takes ownership of a file that already exists (created by createExclusiveFile).
+  explicit TempFile(std::string path) : path_(std::move(path)) {}
+  TempFile(TempFile&& other) noexcept;
+  TempFile& operator=(TempFile&& other) noexcept;
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+  ~TempFile();
+
+  const std::string& path() const { return path_; }
+  bool valid() const { return !path_.empty(); }
+  void remove();  // removes the file now (idempotent)
+
+private:
+  std::string path_;
+};
+
+}  // namespace ostrel::platform
