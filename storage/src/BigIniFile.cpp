@@ -116,7 +116,13 @@ void TBigIniFile::LoadFile(const std::string& fileName) {
   prevSectionIndex_ = 0;
   if (!platform::isRegularFile(fileName)) return;
   std::string bytes, error;
-  if (!platform::readWholeFile(fileName, bytes, error)) throw IniError("cannot read " + error);
+  bool read = false;
+  try {
+    read = platform::readWholeFile(fileName, bytes, error);
+  } catch (const std::exception& e) {
+    error = fileName + ": " + e.what();
+  }
+  if (!read) throw IniError("cannot read " + error);
 
   std::string_view text = bytes;
   const bool byteOrderMark = text.starts_with(kByteOrderMark);
@@ -303,12 +309,18 @@ std::string TBigIniFile::FileText() const {
 bool TBigIniFile::UpdateFile(std::string& error) noexcept {
   if (modified_ && !fileName_.empty()) {
     try {
-      if (!platform::replaceFileContents(fileName_, FileText(), error)) {
-        error = "cannot write " + error;
+      std::string reason;
+      if (!platform::replaceFileContents(fileName_, FileText(), reason)) {
+        error = "cannot write " + reason;
         return false;
       }
     } catch (const std::exception& e) {
-      error = "cannot write " + fileName_ + ": " + e.what();
+      // Out of memory while building the text: the old file is untouched, the changes pending.
+      try {
+        error = std::string("cannot write ") + fileName_ + ": " + e.what();
+      } catch (...) {
+        error.clear();
+      }
       return false;
     }
   }

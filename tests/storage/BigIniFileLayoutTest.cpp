@@ -10,12 +10,37 @@ namespace {
 
 using IniLayout = IniFileTest;
 
-TEST_F(IniLayout, OneKeyInANewFile) {
-  {
-    TBigIniFile ini(path);
-    ini.WriteString("S", "k", "v");
+// One write, then the whole file as the engine writes it back.
+TEST_F(IniLayout, OneWriteRewritesTheWholeFile) {
+  const struct {
+    const char* file;  // nullptr: no file yet
+    const char* section;
+    const char* key;
+    const char* value;
+    const char* written;
+  } cases[] = {
+      {nullptr, "S", "k", "v", "[S]\r\nk=v\r\n\r\n"},
+      // comment lines keep their place; blank lines and sections without lines are dropped
+      {"[S]\n; c\na=1\n\nb=2\n[Empty]\n\n[T]\nt=1\n", "S", "a", "9",
+       "[S]\r\n; c\r\na=9\r\nb=2\r\n\r\n[T]\r\nt=1\r\n\r\n"},
+      // nothing after the end-of-text byte survives
+      {"[S]\r\nk=v\x1A[T]\r\nt=1\r\n", "S", "n", "1", "[S]\r\nk=v\r\nn=1\r\n\r\n"},
+      // lone CRs end lines
+      {"[S]\rk=v\r", "S", "n", "1", "[S]\r\nk=v\r\nn=1\r\n\r\n"},
+      // a file without headers keeps its lines ahead of the first section
+      {"just text\nmore\n", "S", "k", "v", "just text\r\nmore\r\n[S]\r\nk=v\r\n\r\n"},
+      // so does a byte-order mark, glued to the first header or not
+      {"\xEF\xBB\xBF[S]\nk=v\n", "S", "k", "w", "\xEF\xBB\xBF[S]\r\nk=w\r\n\r\n"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(path);
+    if (c.file) give(c.file);
+    {
+      TBigIniFile ini(path);
+      ini.WriteString(c.section, c.key, c.value);
+    }
+    EXPECT_EQ(bytes(), c.written) << testing::PrintToString(std::string(c.file ? c.file : "<no file>"));
   }
-  EXPECT_EQ(bytes(), "[S]\r\nk=v\r\n\r\n");
 }
 
 TEST_F(IniLayout, NothingIsWrittenWithoutAChange) {
@@ -69,15 +94,6 @@ TEST_F(IniLayout, ReadsLinesAsTheyStand) {
   }
 }
 
-TEST_F(IniLayout, RewriteKeepsCommentsAndDropsBlankLinesAndEmptySections) {
-  give("[S]\n; c\na=1\n\nb=2\n[Empty]\n\n[T]\nt=1\n");
-  {
-    TBigIniFile ini(path);
-    ini.WriteString("S", "a", "9");
-  }
-  EXPECT_EQ(bytes(), "[S]\r\n; c\r\na=9\r\nb=2\r\n\r\n[T]\r\nt=1\r\n\r\n");
-}
-
 TEST_F(IniLayout, NewEntriesGoLastAndReplacedOnesKeepTheirPlace) {
   give("[A]\nKey=1\nz=2\n[B]\nb=1\n");
   {
@@ -87,15 +103,6 @@ TEST_F(IniLayout, NewEntriesGoLastAndReplacedOnesKeepTheirPlace) {
     ini.WriteString("C", "c", "3");
   }
   EXPECT_EQ(bytes(), "[A]\r\nKEY=5\r\nz=2\r\nnew=x\r\n\r\n[B]\r\nb=1\r\n\r\n[C]\r\nc=3\r\n\r\n");
-}
-
-TEST_F(IniLayout, TextAfterEndOfTextByteIsGoneAfterARewrite) {
-  give("[S]\r\nk=v\x1A[T]\r\nt=1\r\n");
-  {
-    TBigIniFile ini(path);
-    ini.WriteString("S", "n", "1");
-  }
-  EXPECT_EQ(bytes(), "[S]\r\nk=v\r\nn=1\r\n\r\n");
 }
 
 TEST_F(IniLayout, RepeatedSectionNamesKeepOnlyTheFirst) {
@@ -135,15 +142,6 @@ TEST_F(IniLayout, ByteOrderMarkAndPreambleSurviveARewrite) {
     ini.EraseSection("S");
   }
   EXPECT_EQ(bytes(), "\xEF\xBB\xBF; generated file\r\n\r\n# keep me\r\n");
-}
-
-TEST_F(IniLayout, FileWithoutHeadersKeepsItsLines) {
-  give("just text\nmore\n");
-  {
-    TBigIniFile ini(path);
-    ini.WriteString("S", "k", "v");
-  }
-  EXPECT_EQ(bytes(), "just text\r\nmore\r\n[S]\r\nk=v\r\n\r\n");
 }
 
 TEST_F(IniLayout, EmptyKeyErasesTheSectionAndAllEmptyOnlyFlushes) {

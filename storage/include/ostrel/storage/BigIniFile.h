@@ -123,7 +123,8 @@ public:
   void ReadList(std::string_view section, StringList& list, std::string_view defaultValue);
   // Writes "Count" (in place, or appended) and the keys "1" ... "N" at the end of the section,
   // after deleting the numbered keys of the previous list; other lines stay. Writing back the
-  // list the section already holds is not a change.
+  // list the section already holds is not a change. Raises IniError, changing nothing, when an
+  // item cannot be stored or the list has more than kMaxListItems items.
   void WriteList(std::string_view section, const StringList& list);
 
   const std::string& FileName() const { return fileName_; }
