@@ -67,13 +67,14 @@ std::string_view lineBreakOrEndOfText(std::string_view text) {
 std::string storableProblem(std::string_view section, std::string_view ident, std::string_view value) {
   if (auto what = lineBreakOrEndOfText(section); !what.empty())
     return "INI section name \"" + std::string(section) + "\" cannot be stored: it contains " + std::string(what);
-  const std::string key = "INI key \"" + std::string(ident) + "\" in section \"" + std::string(section) + "\"";
-  if (ident.find('=') != std::string_view::npos) return key + " cannot be stored: it contains \"=\"";
-  if (auto what = lineBreakOrEndOfText(ident); !what.empty()) return key + " cannot be stored: it contains " + std::string(what);
+  auto key = [&] { return "INI key \"" + std::string(ident) + "\" in section \"" + std::string(section) + "\""; };
+  if (ident.find('=') != std::string_view::npos) return key() + " cannot be stored: it contains \"=\"";
+  if (auto what = lineBreakOrEndOfText(ident); !what.empty())
+    return key() + " cannot be stored: it contains " + std::string(what);
   if (auto what = lineBreakOrEndOfText(value); !what.empty())
-    return "the value of " + key + " cannot be stored: it contains " + std::string(what);
+    return "the value of " + key() + " cannot be stored: it contains " + std::string(what);
   if (ident.front() == '[' && !value.empty() && value.back() == ']')
-    return key + " cannot be stored with a value ending in \"]\": the line would read as a section header";
+    return key() + " cannot be stored with a value ending in \"]\": the line would read as a section header";
   return {};
 }
 
