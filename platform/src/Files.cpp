@@ -66,7 +66,9 @@ bool replaceFileContents(const std::string& requestedPath, std::string_view byte
   const std::string guid = newGuidText();
   const std::string temp = (slash == std::string::npos ? std::string() : folder) + "." + name + "." +
                            guid.substr(1, 8) + guid.substr(25, 12) + ".tmp";
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+  // Until its permissions are copied over, the sibling of an existing file is private: it may
+  // hold text the old file's mode keeps from others.
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, existed ? 0600 : 0666);
   if (fd < 0) {
     error = describe(path, errno);
     return false;

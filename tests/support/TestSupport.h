@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace ostrel::test {
 
@@ -36,6 +37,18 @@ private:
 };
 
 std::string readFile(const std::string& path);
+
+// Result of a program run by runProgram.
+struct ProgramRun {
+  int exitCode = -1;  // -1 when the program did not exit normally
+  std::string out;
+  std::string err;
+};
+
+// Runs `argv[0]` with the arguments that follow (no shell), the current environment with
+// `setEnv` entries ("NAME=value") added or replaced and `unsetEnv` names removed, and waits.
+ProgramRun runProgram(const std::vector<std::string>& argv, const std::vector<std::string>& setEnv = {},
+                      const std::vector<std::string>& unsetEnv = {});
 void writeFile(const std::string& path, const std::string& bytes);
 
 }  // namespace ostrel::test
