@@ -1,0 +1,98 @@
+#include "ostrel/front/Tokens.h"
+
+#include <algorithm>
+#include <array>
+
+namespace ostrel::front {
+namespace {
+
+struct Keyword {
+  std::string_view text;
+  TPSPasToken id;
+};
+
+constexpr std::array<Keyword, kKeywordCount> kKeywords = {{
+#define OSTREL_K(name, id, text) {text, TPSPasToken::name},
+    OSTREL_FRONT_KEYWORDS(OSTREL_K)
+#undef OSTREL_K
+}};
+
+constexpr std::array<std::string_view, kTokenIdCount> kNames = [] {
+  std::array<std::string_view, kTokenIdCount> names{};
+#define OSTREL_X(name, id) names[id] = #name;
+#define OSTREL_K(name, id, text) names[id] = #name;
+  OSTREL_FRONT_PLAIN_TOKENS(OSTREL_X)
+  OSTREL_FRONT_KEYWORDS(OSTREL_K)
+#undef OSTREL_X
+#undef OSTREL_K
+  return names;
+}();
+
+constexpr int CountPlainTokens() {
+  int n = 0;
+#define OSTREL_X(name, id) ++n;
+  OSTREL_FRONT_PLAIN_TOKENS(OSTREL_X)
+#undef OSTREL_X
+  return n;
+}
+
+constexpr bool PlainIdsAreDense() {
+  int expected = 0;
+  bool ok = true;
+#define OSTREL_X(name, id) ok = ok && (id == expected++);
+  OSTREL_FRONT_PLAIN_TOKENS(OSTREL_X)
+#undef OSTREL_X
+  return ok;
+}
+
+constexpr bool KeywordsSortedAndDistinct() {
+  for (std::size_t i = 1; i < kKeywords.size(); ++i) {
+    if (!(kKeywords[i - 1].text < kKeywords[i].text)) return false;
+  }
+  return true;
+}
+
+// Every keyword id lies after the plain tokens, and each id of that range is used exactly once.
+constexpr bool KeywordIdsCoverRangeOnce() {
+  std::array<int, kKeywordCount> seen{};
+  for (const Keyword& k : kKeywords) {
+    const int id = static_cast<int>(k.id);
+    if (id < kPlainTokenCount || id >= kTokenIdCount) return false;
+    if (seen[id - kPlainTokenCount]++ != 0) return false;
+  }
+  return true;
+}
+
+static_assert(CountPlainTokens() == kPlainTokenCount);
+static_assert(PlainIdsAreDense());
+static_assert(kKeywords.size() == 65);
+static_assert(KeywordsSortedAndDistinct(), "keyword table must stay sorted for the binary search");
+static_assert(KeywordIdsCoverRangeOnce());
+
+}  // namespace
+
+std::string_view TokenName(TPSPasToken id) {
+  const auto i = static_cast<std::size_t>(id);
+  return i < kNames.size() ? kNames[i] : std::string_view{};
+}
+
+bool IsKeyword(TPSPasToken id) {
+  const int i = static_cast<int>(id);
+  return i >= kPlainTokenCount && i < kTokenIdCount;
+}
+
+std::string_view KeywordText(TPSPasToken id) {
+  for (const Keyword& k : kKeywords) {
+    if (k.id == id) return k.text;
+  }
+  return {};
+}
+
+TPSPasToken LookupKeyword(std::string_view upperCased) {
+  const auto it = std::lower_bound(kKeywords.begin(), kKeywords.end(), upperCased,
+                                   [](const Keyword& k, std::string_view s) { return k.text < s; });
+  if (it != kKeywords.end() && it->text == upperCased) return it->id;
+  return TPSPasToken::ptIdentifier;
+}
+
+}  // namespace ostrel::front
