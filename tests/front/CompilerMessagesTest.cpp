@@ -28,52 +28,33 @@ TEST_P(ErrorText, ShortTextIsExact) {
 
 INSTANTIATE_TEST_SUITE_P(
     CompilerMessages, ErrorText,
-    testing::Values(ErrorTextCase{0, "Foo", "Unknown identifier 'Foo'"},
-                    ErrorTextCase{1, "", "Identifier expected"},
-                    ErrorTextCase{2, "", "Comment error"},
-                    ErrorTextCase{3, "", "String error"},
-                    ErrorTextCase{4, "", "Char error"},
-                    ErrorTextCase{5, "", "Syntax error"},
-                    ErrorTextCase{6, "", "Unexpected end of file"},
-                    ErrorTextCase{7, "", "Semicolon (';') expected"},
-                    ErrorTextCase{8, "", "'BEGIN' expected"},
-                    ErrorTextCase{9, "", "period ('.') expected"},
-                    ErrorTextCase{10, "Foo", "Duplicate identifier 'Foo'"},
-                    ErrorTextCase{11, "", "colon (':') expected"},
-                    ErrorTextCase{12, "TBar", "Unknown type 'TBar'"},
-                    ErrorTextCase{13, "", "Closing parenthesis expected"},
-                    ErrorTextCase{14, "", "Type mismatch"},
-                    ErrorTextCase{15, "0001", "Internal error (0001)"},
-                    ErrorTextCase{16, "", "Assignment expected"},
-                    ErrorTextCase{17, "", "'THEN' expected"},
-                    ErrorTextCase{18, "", "'DO' expected"},
-                    ErrorTextCase{19, "", "No result"},
-                    ErrorTextCase{20, "", "opening parenthesis ('(')expected"},
-                    ErrorTextCase{21, "", "comma (',') expected"},
-                    ErrorTextCase{22, "", "'TO' expected"},
-                    ErrorTextCase{23, "", "is ('=') expected"},
-                    ErrorTextCase{24, "", "'OF' expected"},
-                    ErrorTextCase{25, "", "Closing square bracket (']') expected"},
-                    ErrorTextCase{26, "", "Variable Expected"},
-                    ErrorTextCase{27, "", "String Expected"},
-                    ErrorTextCase{28, "", "'END' expected"},
-                    ErrorTextCase{29, "L1", "Label 'L1' not set"},
-                    ErrorTextCase{30, "", "Not in a loop"},
-                    ErrorTextCase{31, "", "Invalid jump"},
-                    ErrorTextCase{32, "", "Opening square brackets ('[') expected"},
-                    ErrorTextCase{33, "", "Write-only property"},
-                    ErrorTextCase{34, "", "Read-only property"},
-                    ErrorTextCase{35, "", "Class type expected"},
-                    ErrorTextCase{36, "Invalid External", "Invalid External"},
-                    ErrorTextCase{37, "", "Divide by Zero"},
-                    ErrorTextCase{38, "", "Math Error"},
-                    ErrorTextCase{39, "Foo", "Unsatisfied Forward Foo"},
-                    ErrorTextCase{40, "", "Forward Parameter Mismatch"},
-                    ErrorTextCase{41, "", "Invalid number of parameters"},
-                    ErrorTextCase{42, "", "Attributes not closed"},
-                    // Kinds beyond the table.
-                    ErrorTextCase{43, "X", "Unknown identifier 'X'"},
-                    ErrorTextCase{255, "", "Unknown identifier ''"}));
+    testing::Values(
+        ErrorTextCase{0, "Foo", "Unknown identifier 'Foo'"}, ErrorTextCase{1, "", "Identifier expected"},
+        ErrorTextCase{2, "", "Comment error"}, ErrorTextCase{3, "", "String error"},
+        ErrorTextCase{4, "", "Char error"}, ErrorTextCase{5, "", "Syntax error"},
+        ErrorTextCase{6, "", "Unexpected end of file"}, ErrorTextCase{7, "", "Semicolon (';') expected"},
+        ErrorTextCase{8, "", "'BEGIN' expected"}, ErrorTextCase{9, "", "period ('.') expected"},
+        ErrorTextCase{10, "Foo", "Duplicate identifier 'Foo'"}, ErrorTextCase{11, "", "colon (':') expected"},
+        ErrorTextCase{12, "TBar", "Unknown type 'TBar'"},
+        ErrorTextCase{13, "", "Closing parenthesis expected"}, ErrorTextCase{14, "", "Type mismatch"},
+        ErrorTextCase{15, "0001", "Internal error (0001)"}, ErrorTextCase{16, "", "Assignment expected"},
+        ErrorTextCase{17, "", "'THEN' expected"}, ErrorTextCase{18, "", "'DO' expected"},
+        ErrorTextCase{19, "", "No result"}, ErrorTextCase{20, "", "opening parenthesis ('(')expected"},
+        ErrorTextCase{21, "", "comma (',') expected"}, ErrorTextCase{22, "", "'TO' expected"},
+        ErrorTextCase{23, "", "is ('=') expected"}, ErrorTextCase{24, "", "'OF' expected"},
+        ErrorTextCase{25, "", "Closing square bracket (']') expected"},
+        ErrorTextCase{26, "", "Variable Expected"}, ErrorTextCase{27, "", "String Expected"},
+        ErrorTextCase{28, "", "'END' expected"}, ErrorTextCase{29, "L1", "Label 'L1' not set"},
+        ErrorTextCase{30, "", "Not in a loop"}, ErrorTextCase{31, "", "Invalid jump"},
+        ErrorTextCase{32, "", "Opening square brackets ('[') expected"},
+        ErrorTextCase{33, "", "Write-only property"}, ErrorTextCase{34, "", "Read-only property"},
+        ErrorTextCase{35, "", "Class type expected"},
+        ErrorTextCase{36, "Invalid External", "Invalid External"}, ErrorTextCase{37, "", "Divide by Zero"},
+        ErrorTextCase{38, "", "Math Error"}, ErrorTextCase{39, "Foo", "Unsatisfied Forward Foo"},
+        ErrorTextCase{40, "", "Forward Parameter Mismatch"},
+        ErrorTextCase{41, "", "Invalid number of parameters"}, ErrorTextCase{42, "", "Attributes not closed"},
+        // Kinds beyond the table.
+        ErrorTextCase{43, "X", "Unknown identifier 'X'"}, ErrorTextCase{255, "", "Unknown identifier ''"}));
 
 TEST(CompilerMessages, HintAndWarningTexts) {
   using H = TPSPascalCompilerHintType;
@@ -98,7 +79,8 @@ TEST(CompilerMessages, HintAndWarningTexts) {
 }
 
 TEST(CompilerMessages, ParameterIsNeverUsedAsFormat) {
-  EXPECT_EQ(TPSPascalCompilerError("", ecUnknownIdentifier, "%s%d%").ShortText(), "Unknown identifier '%s%d%'");
+  EXPECT_EQ(TPSPascalCompilerError("", ecUnknownIdentifier, "%s%d%").ShortText(),
+            "Unknown identifier '%s%d%'");
   EXPECT_EQ(TPSPascalCompilerError("", ecCustomError, "100% %s %d %x").ShortText(), "100% %s %d %x");
   EXPECT_EQ(TPSPascalCompilerWarning("", TPSPascalCompilerWarningType::ewIsNotNeeded, "%s").ShortText(),
             "%s is not needed");

@@ -38,13 +38,14 @@ struct Fixture {
     pp.Defines() = s.defines;
     pp.SetMainFile(s.main);
     pp.SetMainFileName(kMain);
-    pp.SetOnNeedFile([this](TPSPreProcessor&, const std::string& calling, std::string& name, std::string& text) {
-      requested.push_back(calling + " -> " + name);
-      const auto it = files.find(name);
-      if (it == files.end()) return false;
-      text = it->second;
-      return true;
-    });
+    pp.SetOnNeedFile(
+        [this](TPSPreProcessor&, const std::string& calling, std::string& name, std::string& text) {
+          requested.push_back(calling + " -> " + name);
+          const auto it = files.find(name);
+          if (it == files.end()) return false;
+          text = it->second;
+          return true;
+        });
   }
 
   std::optional<TPSPreProcessorError> Run(std::string& output) { return pp.TryPreProcess(kMain, output); }
@@ -76,9 +77,11 @@ INSTANTIATE_TEST_SUITE_P(
         OutputCase{"DefineIfdefElse",
                    {"{$DEFINE DEBUG}{$IFDEF DEBUG}x{$ELSE}y{$ENDIF}", {}, {}},
                    Blank("{$DEFINE DEBUG}{$IFDEF DEBUG}") + "x" + Blank("{$ELSE}y{$ENDIF}")},
-        OutputCase{"SymbolCaseIgnored", {"{$IFDEF debug}a{$ENDIF}", {}, {"DEBUG"}},
+        OutputCase{"SymbolCaseIgnored",
+                   {"{$IFDEF debug}a{$ENDIF}", {}, {"DEBUG"}},
                    Blank("{$IFDEF debug}") + "a" + Blank("{$ENDIF}")},
-        OutputCase{"IfndefTakesElse", {"{$IFNDEF X}a{$ELSE}b{$ENDIF}", {}, {"X"}},
+        OutputCase{"IfndefTakesElse",
+                   {"{$IFNDEF X}a{$ELSE}b{$ENDIF}", {}, {"X"}},
                    Blank("{$IFNDEF X}a{$ELSE}") + "b" + Blank("{$ENDIF}")},
         OutputCase{"NestedInFalseSectionStaysFalse",
                    {"{$IFDEF NO}{$IFDEF X}a{$ELSE}b{$ENDIF}c{$ENDIF}d", {}, {"X"}},
@@ -87,22 +90,27 @@ INSTANTIATE_TEST_SUITE_P(
                    {"{$IFDEF X}{$IFDEF NO}a{$ELSE}b{$ENDIF}c{$ELSE}e{$ENDIF}", {}, {"X"}},
                    Blank("{$IFDEF X}{$IFDEF NO}a{$ELSE}") + "b" + Blank("{$ENDIF}") + "c" +
                        Blank("{$ELSE}e{$ENDIF}")},
-        OutputCase{"UndefRemovesSymbol", {"{$UNDEF X}{$IFDEF X}a{$ENDIF}", {}, {"X"}},
+        OutputCase{"UndefRemovesSymbol",
+                   {"{$UNDEF X}{$IFDEF X}a{$ENDIF}", {}, {"X"}},
                    Blank("{$UNDEF X}{$IFDEF X}a{$ENDIF}")},
-        OutputCase{"DefineInFalseSectionIgnored", {"{$IFDEF NO}{$DEFINE Y}{$ENDIF}{$IFDEF Y}a{$ENDIF}", {}, {}},
+        OutputCase{"DefineInFalseSectionIgnored",
+                   {"{$IFDEF NO}{$DEFINE Y}{$ENDIF}{$IFDEF Y}a{$ENDIF}", {}, {}},
                    Blank("{$IFDEF NO}{$DEFINE Y}{$ENDIF}{$IFDEF Y}a{$ENDIF}")},
-        OutputCase{"TrailingSpacesTrimmed", {"{$DEFINE X   }{$IFDEF X}a{$ENDIF}", {}, {}},
+        OutputCase{"TrailingSpacesTrimmed",
+                   {"{$DEFINE X   }{$IFDEF X}a{$ENDIF}", {}, {}},
                    Blank("{$DEFINE X   }{$IFDEF X}") + "a" + Blank("{$ENDIF}")},
         OutputCase{"LineBreaksKeptInDroppedText",
                    {"{$IFDEF NO}\r\nfoo\nbar{$ENDIF}z\n", {}, {}},
                    Blank("{$IFDEF NO}") + "\r\n   \n   " + Blank("{$ENDIF}") + "z\n"},
-        OutputCase{"IncludedTextBeforeDirectiveBlanks", {"a{$I inc}b", {{"inc", "XY"}}, {}},
+        OutputCase{"IncludedTextBeforeDirectiveBlanks",
+                   {"a{$I inc}b", {{"inc", "XY"}}, {}},
                    "aXY" + Blank("{$I inc}") + "b"},
         OutputCase{"IncludeLongForm", {"{$INCLUDE inc}", {{"inc", "q"}}, {}}, "q" + Blank("{$INCLUDE inc}")},
-        OutputCase{"IncludedFileIsPreprocessedToo",
-                   {"{$DEFINE A}{$I inc}{$IFDEF B}b{$ENDIF}", {{"inc", "{$IFDEF A}a{$DEFINE B}{$ENDIF}"}}, {}},
-                   Blank("{$DEFINE A}") + Blank("{$IFDEF A}") + "a" + Blank("{$DEFINE B}{$ENDIF}") +
-                       Blank("{$I inc}{$IFDEF B}") + "b" + Blank("{$ENDIF}")},
+        OutputCase{
+            "IncludedFileIsPreprocessedToo",
+            {"{$DEFINE A}{$I inc}{$IFDEF B}b{$ENDIF}", {{"inc", "{$IFDEF A}a{$DEFINE B}{$ENDIF}"}}, {}},
+            Blank("{$DEFINE A}") + Blank("{$IFDEF A}") + "a" + Blank("{$DEFINE B}{$ENDIF}") +
+                Blank("{$I inc}{$IFDEF B}") + "b" + Blank("{$ENDIF}")},
         OutputCase{"EmptyInclude", {"a{$I e}b", {{"e", ""}}, {}}, "a" + Blank("{$I e}") + "b"},
         OutputCase{"DirectivesInStringsAndCommentsAreText",
                    {"s := '{$FOO}'; // {$BAR}\n(*$BAZ*){ $QUX }", {}, {}},
@@ -217,37 +225,88 @@ std::map<std::string, std::string> IncludeChain(int depth) {
 INSTANTIATE_TEST_SUITE_P(
     PreProcessor, PreProcessError,
     testing::Values(
-        ErrorCase{"DefineTwoParameters", {"{$DEFINE A B}", {}, {}}, "Too many parameters at 1:1", kMain, 1, 1},
-        ErrorCase{"UndefTwoParameters", {"x\n  {$UNDEF A B}", {}, {}}, "Too many parameters at 2:3", kMain, 2, 3},
-        ErrorCase{"IfdefTwoParameters", {"{$IFDEF A B}{$ENDIF}", {}, {}}, "Too many parameters at 1:1", kMain, 1, 1},
+        ErrorCase{
+            "DefineTwoParameters", {"{$DEFINE A B}", {}, {}}, "Too many parameters at 1:1", kMain, 1, 1},
+        ErrorCase{
+            "UndefTwoParameters", {"x\n  {$UNDEF A B}", {}, {}}, "Too many parameters at 2:3", kMain, 2, 3},
+        ErrorCase{"IfdefTwoParameters",
+                  {"{$IFDEF A B}{$ENDIF}", {}, {}},
+                  "Too many parameters at 1:1",
+                  kMain,
+                  1,
+                  1},
         ErrorCase{"DefineLeadingSpaces", {"{$DEFINE  A}", {}, {}}, "Too many parameters at 1:1", kMain, 1, 1},
-        ErrorCase{"ElseWithParameter", {"{$IFDEF A}{$ELSE A}{$ENDIF}", {}, {}}, "Too many parameters at 1:11",
-                  kMain, 1, 11},
+        ErrorCase{"ElseWithParameter",
+                  {"{$IFDEF A}{$ELSE A}{$ENDIF}", {}, {}},
+                  "Too many parameters at 1:11",
+                  kMain,
+                  1,
+                  11},
         ErrorCase{"EndifWithoutIfdef", {"{$ENDIF}", {}, {}}, "No IFDEF for ENDIF at 1:1", kMain, 1, 1},
         ErrorCase{"ElseWithoutIfdef", {"\r\n\r\n {$ELSE}", {}, {}}, "No IFDEF for ELSE at 3:2", kMain, 3, 2},
-        ErrorCase{"ElseTwice", {"{$IFDEF A}{$ELSE}{$ELSE}{$ENDIF}", {}, {}}, "Can't use ELSE twice at 1:18", kMain,
-                  1, 18},
-        ErrorCase{"DefineNotClosed", {"a\n {$IFDEF A}\n{$IFNDEF B}{$ENDIF}x", {}, {}}, "Define not closed", kMain,
-                  2, 2},
+        ErrorCase{"ElseTwice",
+                  {"{$IFDEF A}{$ELSE}{$ELSE}{$ENDIF}", {}, {}},
+                  "Can't use ELSE twice at 1:18",
+                  kMain,
+                  1,
+                  18},
+        ErrorCase{"DefineNotClosed",
+                  {"a\n {$IFDEF A}\n{$IFNDEF B}{$ENDIF}x", {}, {}},
+                  "Define not closed",
+                  kMain,
+                  2,
+                  2},
         ErrorCase{"UnknownDirective", {"{$FOO}", {}, {}}, "Unknown compiler directives at 1:1", kMain, 1, 1},
-        ErrorCase{"UnknownDirectiveInFalseSection", {"{$IFDEF NO}\n{$R+}{$ENDIF}", {}, {}},
-                  "Unknown compiler directives at 2:1", kMain, 2, 1},
-        ErrorCase{"MissingInclude", {"ab{$I missing.inc}", {}, {}},
-                  "Unable to find file 'missing.inc' used from 'main.ostr'", kMain, 1, 3},
-        ErrorCase{"MissingNestedInclude", {"{$I a}", {{"a", "\n\n   {$I b}"}}, {}},
-                  "Unable to find file 'b' used from 'a'", "a", 3, 4},
-        ErrorCase{"SelfInclude", {"{$I main.ostr}", {}, {}},
-                  "Too many nested include files while processing 'main.ostr' from 'main.ostr'", kMain, 1, 1},
-        ErrorCase{"TwentyOneNestedIncludes", {"{$I f1}", IncludeChain(21), {}},
-                  "Too many nested include files while processing 'f21' from 'f20'", "f20", 1, 1},
-        ErrorCase{"ErrorInsideInclude", {"x\ny{$I inc}", {{"inc", "ok\n  {$ENDIF}"}}, {}},
-                  "No IFDEF for ENDIF at 2:3", "inc", 2, 3},
+        ErrorCase{"UnknownDirectiveInFalseSection",
+                  {"{$IFDEF NO}\n{$R+}{$ENDIF}", {}, {}},
+                  "Unknown compiler directives at 2:1",
+                  kMain,
+                  2,
+                  1},
+        ErrorCase{"MissingInclude",
+                  {"ab{$I missing.inc}", {}, {}},
+                  "Unable to find file 'missing.inc' used from 'main.ostr'",
+                  kMain,
+                  1,
+                  3},
+        ErrorCase{"MissingNestedInclude",
+                  {"{$I a}", {{"a", "\n\n   {$I b}"}}, {}},
+                  "Unable to find file 'b' used from 'a'",
+                  "a",
+                  3,
+                  4},
+        ErrorCase{"SelfInclude",
+                  {"{$I main.ostr}", {}, {}},
+                  "Too many nested include files while processing 'main.ostr' from 'main.ostr'",
+                  kMain,
+                  1,
+                  1},
+        ErrorCase{"TwentyOneNestedIncludes",
+                  {"{$I f1}", IncludeChain(21), {}},
+                  "Too many nested include files while processing 'f21' from 'f20'",
+                  "f20",
+                  1,
+                  1},
+        ErrorCase{"ErrorInsideInclude",
+                  {"x\ny{$I inc}", {{"inc", "ok\n  {$ENDIF}"}}, {}},
+                  "No IFDEF for ENDIF at 2:3",
+                  "inc",
+                  2,
+                  3},
         ErrorCase{"UnclosedDirective", {"abc{$DEFINE X", {}, {}}, "Directive not closed at 1:4", kMain, 1, 4},
         ErrorCase{"UnclosedBareDirective", {"a\n{$", {}, {}}, "Directive not closed at 2:1", kMain, 2, 1},
-        ErrorCase{"UnclosedEndif", {"{$IFDEF NO}x\n{$ENDIF\nbegin end.", {}, {}}, "Directive not closed at 2:1",
-                  kMain, 2, 1},
-        ErrorCase{"UnclosedDirectiveInInclude", {"{$I inc}", {{"inc", " {$I"}}, {}}, "Directive not closed at 1:2",
-                  "inc", 1, 2}));
+        ErrorCase{"UnclosedEndif",
+                  {"{$IFDEF NO}x\n{$ENDIF\nbegin end.", {}, {}},
+                  "Directive not closed at 2:1",
+                  kMain,
+                  2,
+                  1},
+        ErrorCase{"UnclosedDirectiveInInclude",
+                  {"{$I inc}", {{"inc", " {$I"}}, {}},
+                  "Directive not closed at 1:2",
+                  "inc",
+                  1,
+                  2}));
 
 TEST(PreProcessor, TwentyNestedIncludesAreAllowed) {
   Fixture f(Sources{"{$I f1}", IncludeChain(20), {}});
@@ -291,10 +350,10 @@ TEST(PreProcessor, ExceptionFromDirectiveCallbackBecomesAnError) {
   TPSPreProcessor pp;
   pp.SetMainFileName("m");
   pp.SetMainFile("{$X}");
-  pp.SetOnProcessUnknownDirective(
-      [](TPSPreProcessor&, const TPSPascalPreProcessorParser&, bool, const std::string&, const std::string&, bool&) {
-        throw 42;  // not even an exception class: still must not escape
-      });
+  pp.SetOnProcessUnknownDirective([](TPSPreProcessor&, const TPSPascalPreProcessorParser&, bool,
+                                     const std::string&, const std::string&, bool&) {
+    throw 42;  // not even an exception class: still must not escape
+  });
   std::string output;
   const auto error = pp.TryPreProcess("m", output);
   ASSERT_TRUE(error.has_value());
@@ -472,8 +531,10 @@ TEST(PreProcessorMapping, AdjustMessagesMovesPositionsToTheirFiles) {
   parser.SetText(output);
   TPSPascalCompilerMessages messages;
   while (parser.TokenId() != TPSPasToken::ptEndOfFile) {
-    if (parser.Token() == "Y") messages.AddError(parser, "", TPSPascalCompilerErrorType::ecUnknownIdentifier, "y");
-    if (parser.Token() == "X") messages.AddHint(parser, "", TPSPascalCompilerHintType::ehCustomHint, "x here");
+    if (parser.Token() == "Y")
+      messages.AddError(parser, "", TPSPascalCompilerErrorType::ecUnknownIdentifier, "y");
+    if (parser.Token() == "X")
+      messages.AddHint(parser, "", TPSPascalCompilerHintType::ehCustomHint, "x here");
     parser.Next();
   }
   messages.AddError(parser, "", TPSPascalCompilerErrorType::ecUnexpectedEndOfFile);

@@ -73,23 +73,25 @@ TEST_P(TokenIdSequence, ScansToTheseIds) {
 
 INSTANTIATE_TEST_SUITE_P(
     Tokenizer, TokenIdSequence,
-    testing::Values(
-        IdCase{"a:=b", {ptIdentifier, ptAssignment, ptIdentifier, ptEndOfFile}},
-        IdCase{"a: =b", {ptIdentifier, ptColon, ptEqual, ptIdentifier, ptEndOfFile}},
-        IdCase{"for i:=1..10", {ptFor, ptIdentifier, ptAssignment, ptInteger, ptTwoDots, ptInteger, ptEndOfFile}},
-        IdCase{"1.2.3", {ptReal, ptPeriod, ptInteger, ptEndOfFile}},
-        IdCase{"<> <= >= < > .. . ; , ( ) [ ] = + - * / @ ^ :",
-               {ptNotEqual, ptLessEqual, ptGreaterEqual, ptLess, ptGreater, ptTwoDots, ptPeriod, ptSemicolon,
-                ptComma, ptOpenRound, ptCloseRound, ptOpenBlock, ptCloseBlock, ptEqual, ptPlus, ptMinus,
-                ptMultiply, ptDivide, ptAddressOf, ptDereference, ptColon, ptEndOfFile}},
-        IdCase{"a...b", {ptIdentifier, ptTwoDots, ptPeriod, ptIdentifier, ptEndOfFile}},
-        IdCase{"x^.y", {ptIdentifier, ptDereference, ptPeriod, ptIdentifier, ptEndOfFile}},
-        IdCase{"(**)(* x *)a{}{ y }", {ptIdentifier, ptEndOfFile}},
-        IdCase{"a//comment {\nb", {ptIdentifier, ptIdentifier, ptEndOfFile}},
-        IdCase{"a(*\n*)b", {ptIdentifier, ptIdentifier, ptEndOfFile}},
-        IdCase{"if a then b else c", {ptIf, ptIdentifier, ptThen, ptIdentifier, ptElse, ptIdentifier, ptEndOfFile}},
-        IdCase{"", {ptEndOfFile}},
-        IdCase{" \t\r\n ", {ptEndOfFile}}));
+    testing::Values(IdCase{"a:=b", {ptIdentifier, ptAssignment, ptIdentifier, ptEndOfFile}},
+                    IdCase{"a: =b", {ptIdentifier, ptColon, ptEqual, ptIdentifier, ptEndOfFile}},
+                    IdCase{"for i:=1..10",
+                           {ptFor, ptIdentifier, ptAssignment, ptInteger, ptTwoDots, ptInteger, ptEndOfFile}},
+                    IdCase{"1.2.3", {ptReal, ptPeriod, ptInteger, ptEndOfFile}},
+                    IdCase{
+                        "<> <= >= < > .. . ; , ( ) [ ] = + - * / @ ^ :",
+                        {ptNotEqual,   ptLessEqual,   ptGreaterEqual, ptLess,      ptGreater,    ptTwoDots,
+                         ptPeriod,     ptSemicolon,   ptComma,        ptOpenRound, ptCloseRound, ptOpenBlock,
+                         ptCloseBlock, ptEqual,       ptPlus,         ptMinus,     ptMultiply,   ptDivide,
+                         ptAddressOf,  ptDereference, ptColon,        ptEndOfFile}},
+                    IdCase{"a...b", {ptIdentifier, ptTwoDots, ptPeriod, ptIdentifier, ptEndOfFile}},
+                    IdCase{"x^.y", {ptIdentifier, ptDereference, ptPeriod, ptIdentifier, ptEndOfFile}},
+                    IdCase{"(**)(* x *)a{}{ y }", {ptIdentifier, ptEndOfFile}},
+                    IdCase{"a//comment {\nb", {ptIdentifier, ptIdentifier, ptEndOfFile}},
+                    IdCase{"a(*\n*)b", {ptIdentifier, ptIdentifier, ptEndOfFile}},
+                    IdCase{"if a then b else c",
+                           {ptIf, ptIdentifier, ptThen, ptIdentifier, ptElse, ptIdentifier, ptEndOfFile}},
+                    IdCase{"", {ptEndOfFile}}, IdCase{" \t\r\n ", {ptEndOfFile}}));
 
 // Literals: id and raw text, one literal per case, followed by whatever is listed.
 struct LiteralCase {
@@ -116,23 +118,16 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         LiteralCase{"1..5", {{ptInteger, "1"}, {ptTwoDots, ""}, {ptInteger, "5"}}},
         LiteralCase{"1.2.3", {{ptReal, "1.2"}, {ptPeriod, ""}, {ptInteger, "3"}}},
-        LiteralCase{"3e", {{ptInteger, "3"}, {ptIdentifier, "E"}}},
-        LiteralCase{"1.e5", {{ptReal, "1.e5"}}},
-        LiteralCase{"3.14e-2", {{ptReal, "3.14e-2"}}},
-        LiteralCase{"2E+5", {{ptReal, "2E+5"}}},
-        LiteralCase{"1.", {{ptReal, "1."}}},
-        LiteralCase{"1.)", {{ptReal, "1."}, {ptCloseRound, ""}}},
+        LiteralCase{"3e", {{ptInteger, "3"}, {ptIdentifier, "E"}}}, LiteralCase{"1.e5", {{ptReal, "1.e5"}}},
+        LiteralCase{"3.14e-2", {{ptReal, "3.14e-2"}}}, LiteralCase{"2E+5", {{ptReal, "2E+5"}}},
+        LiteralCase{"1.", {{ptReal, "1."}}}, LiteralCase{"1.)", {{ptReal, "1."}, {ptCloseRound, ""}}},
         LiteralCase{"1e+", {{ptInteger, "1"}, {ptIdentifier, "E"}, {ptPlus, ""}}},
         LiteralCase{"7e-x", {{ptInteger, "7"}, {ptIdentifier, "E"}, {ptMinus, ""}, {ptIdentifier, "X"}}},
         LiteralCase{"12.5e3.1", {{ptReal, "12.5e3"}, {ptPeriod, ""}, {ptInteger, "1"}}},
-        LiteralCase{"'it''s'", {{ptString, "'it''s'"}}},
-        LiteralCase{"''''", {{ptString, "''''"}}},
-        LiteralCase{"#13#10", {{ptChar, "#13"}, {ptChar, "#10"}}},
-        LiteralCase{"#$41", {{ptChar, "#$41"}}},
-        LiteralCase{"#$4G", {{ptChar, "#$4"}, {ptIdentifier, "G"}}},
-        LiteralCase{"#", {{ptChar, "#"}}},
-        LiteralCase{"$", {{ptHexInt, "$"}}},
-        LiteralCase{"$FFz", {{ptHexInt, "$FF"}, {ptIdentifier, "Z"}}},
+        LiteralCase{"'it''s'", {{ptString, "'it''s'"}}}, LiteralCase{"''''", {{ptString, "''''"}}},
+        LiteralCase{"#13#10", {{ptChar, "#13"}, {ptChar, "#10"}}}, LiteralCase{"#$41", {{ptChar, "#$41"}}},
+        LiteralCase{"#$4G", {{ptChar, "#$4"}, {ptIdentifier, "G"}}}, LiteralCase{"#", {{ptChar, "#"}}},
+        LiteralCase{"$", {{ptHexInt, "$"}}}, LiteralCase{"$FFz", {{ptHexInt, "$FF"}, {ptIdentifier, "Z"}}},
         LiteralCase{"$1f", {{ptHexInt, "$1f"}}},
         LiteralCase{"Begin1 _x9", {{ptIdentifier, "BEGIN1"}, {ptIdentifier, "_X9"}}},
         LiteralCase{"begin Begin BEGIN", {{ptBegin, ""}, {ptBegin, ""}, {ptBegin, ""}}}));
@@ -170,19 +165,28 @@ TEST(Tokenizer, LongIdentifierIsNoKeyword) {
 TEST(Tokenizer, EveryKeywordHasItsFixedId) {
   // The compiler tests these numbers; they must never move.
   const std::vector<std::pair<const char*, int>> fixed = {
-      {"and", 31},       {"array", 32},          {"as", 77},         {"begin", 33},       {"case", 34},
-      {"chr", 88},       {"class", 66},          {"const", 35},      {"constructor", 67}, {"destructor", 68},
-      {"div", 36},       {"do", 37},             {"downto", 38},     {"else", 39},        {"end", 40},
-      {"except", 81},    {"exit", 65},           {"export", 85},     {"external", 83},    {"finalization", 93},
-      {"finally", 82},   {"for", 41},            {"forward", 84},    {"function", 42},    {"goto", 87},
-      {"if", 43},        {"implementation", 91}, {"in", 44},         {"inherited", 69},   {"initialization", 92},
-      {"interface", 90}, {"is", 78},             {"label", 86},      {"mod", 45},         {"nil", 95},
-      {"not", 46},       {"of", 47},             {"or", 48},         {"ord", 89},         {"out", 94},
-      {"override", 76},  {"private", 70},        {"procedure", 49},  {"program", 50},     {"property", 74},
-      {"protected", 73}, {"public", 71},         {"published", 72},  {"record", 52},      {"repeat", 51},
-      {"set", 53},       {"shl", 54},            {"shr", 55},        {"then", 56},        {"to", 57},
-      {"try", 80},       {"type", 58},           {"unit", 79},       {"until", 59},       {"uses", 60},
-      {"var", 61},       {"virtual", 75},        {"while", 62},      {"with", 63},        {"xor", 64}};
+      {"and", 31},        {"array", 32},        {"as", 77},
+      {"begin", 33},      {"case", 34},         {"chr", 88},
+      {"class", 66},      {"const", 35},        {"constructor", 67},
+      {"destructor", 68}, {"div", 36},          {"do", 37},
+      {"downto", 38},     {"else", 39},         {"end", 40},
+      {"except", 81},     {"exit", 65},         {"export", 85},
+      {"external", 83},   {"finalization", 93}, {"finally", 82},
+      {"for", 41},        {"forward", 84},      {"function", 42},
+      {"goto", 87},       {"if", 43},           {"implementation", 91},
+      {"in", 44},         {"inherited", 69},    {"initialization", 92},
+      {"interface", 90},  {"is", 78},           {"label", 86},
+      {"mod", 45},        {"nil", 95},          {"not", 46},
+      {"of", 47},         {"or", 48},           {"ord", 89},
+      {"out", 94},        {"override", 76},     {"private", 70},
+      {"procedure", 49},  {"program", 50},      {"property", 74},
+      {"protected", 73},  {"public", 71},       {"published", 72},
+      {"record", 52},     {"repeat", 51},       {"set", 53},
+      {"shl", 54},        {"shr", 55},          {"then", 56},
+      {"to", 57},         {"try", 80},          {"type", 58},
+      {"unit", 79},       {"until", 59},        {"uses", 60},
+      {"var", 61},        {"virtual", 75},      {"while", 62},
+      {"with", 63},       {"xor", 64}};
   ASSERT_EQ(fixed.size(), 65u);
   for (const auto& [spelling, id] : fixed) {
     const Scanned s = ScanAll(spelling);
@@ -289,7 +293,8 @@ TEST_P(TokenizerError, ReportedOnceThenEndOfText) {
   }
   EXPECT_EQ(delivered, c.tokensBefore);
   ASSERT_EQ(errors, std::vector{c.kind}) << c.text;
-  EXPECT_EQ((Tok{p.TokenId(), p.TokenPos(), p.Row(), p.Col(), "", ""}), (Tok{ptEndOfFile, c.pos, c.row, c.col, "", ""}));
+  EXPECT_EQ((Tok{p.TokenId(), p.TokenPos(), p.Row(), p.Col(), "", ""}),
+            (Tok{ptEndOfFile, c.pos, c.row, c.col, "", ""}));
   EXPECT_TRUE(p.Token().empty());
   EXPECT_TRUE(p.RawToken().empty());
   // Further calls neither move nor report again.
@@ -333,8 +338,9 @@ TEST(Tokenizer, SetTextRestartsAfterAnError) {
   EXPECT_EQ(errors, 1);
   p.SetText("\n  ok");
   EXPECT_EQ(errors, 1);
-  EXPECT_EQ((Tok{p.TokenId(), p.TokenPos(), p.Row(), p.Col(), std::string(p.Token()), std::string(p.RawToken())}),
-            (Tok{ptIdentifier, 3, 2, 3, "OK", "ok"}));
+  EXPECT_EQ(
+      (Tok{p.TokenId(), p.TokenPos(), p.Row(), p.Col(), std::string(p.Token()), std::string(p.RawToken())}),
+      (Tok{ptIdentifier, 3, 2, 3, "OK", "ok"}));
 }
 
 TEST(Tokenizer, ErrorHandlerSeesThePlaceOfTheFailingToken) {

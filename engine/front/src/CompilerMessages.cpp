@@ -49,10 +49,14 @@ std::string Text(const std::array<const char*, N>& table, std::uint8_t kind, std
 
 TPSPascalCompilerErrorType CompilerErrorForParserError(TPSParserErrorKind kind) {
   switch (kind) {
-    case TPSParserErrorKind::peCommentError: return TPSPascalCompilerErrorType::ecCommentError;
-    case TPSParserErrorKind::peStringError: return TPSPascalCompilerErrorType::ecStringError;
-    case TPSParserErrorKind::peCharError: return TPSPascalCompilerErrorType::ecCharError;
-    default: return TPSPascalCompilerErrorType::ecSyntaxError;
+    case TPSParserErrorKind::peCommentError:
+      return TPSPascalCompilerErrorType::ecCommentError;
+    case TPSParserErrorKind::peStringError:
+      return TPSPascalCompilerErrorType::ecStringError;
+    case TPSParserErrorKind::peCharError:
+      return TPSPascalCompilerErrorType::ecCharError;
+    default:
+      return TPSPascalCompilerErrorType::ecSyntaxError;
   }
 }
 
@@ -71,43 +75,43 @@ void TPSPascalCompilerMessage::SetCustomPos(std::uint32_t pos, std::uint32_t row
 }
 
 std::string TPSPascalCompilerError::ShortText() const {
-  return Text(kErrorTexts, static_cast<std::uint8_t>(kind_), kErrorTexts[0], Param());
+  return Text(kErrorTexts, static_cast<std::uint8_t>(Kind()), kErrorTexts[0], Param());
 }
 
 std::string TPSPascalCompilerHint::ShortText() const {
-  return Text(kHintTexts, static_cast<std::uint8_t>(kind_), "Unknown hint", Param());
+  return Text(kHintTexts, static_cast<std::uint8_t>(Kind()), "Unknown hint", Param());
 }
 
 std::string TPSPascalCompilerWarning::ShortText() const {
-  return Text(kWarningTexts, static_cast<std::uint8_t>(kind_), "Unknown warning", Param());
+  return Text(kWarningTexts, static_cast<std::uint8_t>(Kind()), "Unknown warning", Param());
 }
 
-namespace {
-template <class T>
-T& Stamped(std::vector<std::unique_ptr<TPSPascalCompilerMessage>>& items, std::unique_ptr<T> m,
-           const TPSPascalParser& at) {
-  m->SetCustomPos(at.TokenPos(), at.Row(), at.Col());
-  T& ref = *m;
-  items.push_back(std::move(m));
-  return ref;
+template <class T, class Kind>
+T& TPSPascalCompilerMessages::AddStamped(const TPSPascalParser& at, std::string moduleName, Kind kind,
+                                         std::string param) {
+  auto message = std::make_unique<T>(std::move(moduleName), kind, std::move(param));
+  message->SetCustomPos(at.TokenPos(), at.Row(), at.Col());
+  T& added = *message;
+  items_.push_back(std::move(message));
+  return added;
 }
-}  // namespace
 
 TPSPascalCompilerError& TPSPascalCompilerMessages::AddError(const TPSPascalParser& at, std::string moduleName,
-                                                            TPSPascalCompilerErrorType kind, std::string param) {
-  return Stamped(items_, std::make_unique<TPSPascalCompilerError>(std::move(moduleName), kind, std::move(param)), at);
+                                                            TPSPascalCompilerErrorType kind,
+                                                            std::string param) {
+  return AddStamped<TPSPascalCompilerError>(at, std::move(moduleName), kind, std::move(param));
 }
 
 TPSPascalCompilerHint& TPSPascalCompilerMessages::AddHint(const TPSPascalParser& at, std::string moduleName,
                                                           TPSPascalCompilerHintType kind, std::string param) {
-  return Stamped(items_, std::make_unique<TPSPascalCompilerHint>(std::move(moduleName), kind, std::move(param)), at);
+  return AddStamped<TPSPascalCompilerHint>(at, std::move(moduleName), kind, std::move(param));
 }
 
-TPSPascalCompilerWarning& TPSPascalCompilerMessages::AddWarning(const TPSPascalParser& at, std::string moduleName,
+TPSPascalCompilerWarning& TPSPascalCompilerMessages::AddWarning(const TPSPascalParser& at,
+                                                                std::string moduleName,
                                                                 TPSPascalCompilerWarningType kind,
                                                                 std::string param) {
-  return Stamped(items_, std::make_unique<TPSPascalCompilerWarning>(std::move(moduleName), kind, std::move(param)),
-                 at);
+  return AddStamped<TPSPascalCompilerWarning>(at, std::move(moduleName), kind, std::move(param));
 }
 
 TPSPascalCompilerMessage& TPSPascalCompilerMessages::Add(std::unique_ptr<TPSPascalCompilerMessage> message) {

@@ -28,8 +28,8 @@ std::uint32_t SizeOf(const std::string& out) { return static_cast<std::uint32_t>
 }  // namespace
 
 std::unique_ptr<TPSPascalCompilerError> ToCompilerError(const TPSPreProcessorError& error) {
-  auto message = std::make_unique<TPSPascalCompilerError>(error.FileName, TPSPascalCompilerErrorType::ecCustomError,
-                                                          error.Message);
+  auto message = std::make_unique<TPSPascalCompilerError>(
+      error.FileName, TPSPascalCompilerErrorType::ecCustomError, error.Message);
   message->SetCustomPos(error.Pos, error.Row, error.Col);
   return message;
 }
@@ -119,7 +119,8 @@ void TPSPreProcessor::IntPreProcess(int level, const std::string& callingFile, s
   if (fileName == mainFileName_) {
     text = mainFile_;
   } else {
-    const bool found = onNeedFile_ && Guarded(from, [&] { return onNeedFile_(*this, callingFile, fileName, text); });
+    const bool found =
+        onNeedFile_ && Guarded(from, [&] { return onNeedFile_(*this, callingFile, fileName, text); });
     if (!found) Fail(from, FormatText(kUnableToFind, {fileName, callingFile}));
   }
 
@@ -149,7 +150,8 @@ void TPSPreProcessor::HandleDirective(int level, const Place& at, std::size_t vi
   while (!body.empty() && body.back() == ' ') body.remove_suffix(1);
   const std::size_t space = body.find(' ');
   const std::string name = UpperCased(body.substr(0, space));
-  const std::string param = space == std::string_view::npos ? std::string() : std::string(body.substr(space + 1));
+  const std::string param =
+      space == std::string_view::npos ? std::string() : std::string(body.substr(space + 1));
 
   bool continueProcessing = true;
   if (onProcessDirective_) {
@@ -195,7 +197,9 @@ void TPSPreProcessor::HandleDirective(int level, const Place& at, std::size_t vi
   } else {
     // Checked in switched-off sections too.
     if (onProcessUnknownDirective_) {
-      Guarded(at, [&] { onProcessUnknownDirective_(*this, scanner, DoWrite(), name, param, continueProcessing); });
+      Guarded(at, [&] {
+        onProcessUnknownDirective_(*this, scanner, DoWrite(), name, param, continueProcessing);
+      });
     }
     if (continueProcessing) FailAt(at, kUnknownDirective);
   }

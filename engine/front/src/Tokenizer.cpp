@@ -154,13 +154,11 @@ TPSPascalParser::Scan TPSPascalParser::ScanToken() {
 
   switch (c) {
     case '{':
-      return SkipBlockComment(i, "}") ? token(ptComment, i)
-                                      : failure(TPSParserErrorKind::peCommentError);
+      return SkipBlockComment(i, "}") ? token(ptComment, i) : failure(TPSParserErrorKind::peCommentError);
     case '(':
       if (At(i) != '*') return token(ptOpenRound, i);
       ++i;  // "(*)" does not close itself
-      return SkipBlockComment(i, "*)") ? token(ptComment, i)
-                                       : failure(TPSParserErrorKind::peCommentError);
+      return SkipBlockComment(i, "*)") ? token(ptComment, i) : failure(TPSParserErrorKind::peCommentError);
     case '/':
       if (At(start + 1) != '/') return token(ptDivide, i);
       // The line break that ends the comment is not part of it.
@@ -201,17 +199,28 @@ TPSPascalParser::Scan TPSPascalParser::ScanToken() {
       return At(i) == '=' ? token(ptGreaterEqual, i + 1) : token(ptGreater, i);
     case '.':
       return At(i) == '.' ? token(ptTwoDots, i + 1) : token(ptPeriod, i);
-    case ';': return token(ptSemicolon, i);
-    case ',': return token(ptComma, i);
-    case ')': return token(ptCloseRound, i);
-    case '[': return token(ptOpenBlock, i);
-    case ']': return token(ptCloseBlock, i);
-    case '=': return token(ptEqual, i);
-    case '+': return token(ptPlus, i);
-    case '-': return token(ptMinus, i);
-    case '*': return token(ptMultiply, i);
-    case '@': return token(ptAddressOf, i);
-    case '^': return token(ptDereference, i);
+    case ';':
+      return token(ptSemicolon, i);
+    case ',':
+      return token(ptComma, i);
+    case ')':
+      return token(ptCloseRound, i);
+    case '[':
+      return token(ptOpenBlock, i);
+    case ']':
+      return token(ptCloseBlock, i);
+    case '=':
+      return token(ptEqual, i);
+    case '+':
+      return token(ptPlus, i);
+    case '-':
+      return token(ptMinus, i);
+    case '*':
+      return token(ptMultiply, i);
+    case '@':
+      return token(ptAddressOf, i);
+    case '^':
+      return token(ptDereference, i);
     default:
       return failure(TPSParserErrorKind::peSyntaxError);
   }

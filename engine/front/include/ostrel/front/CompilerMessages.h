@@ -18,67 +18,71 @@ namespace ostrel::front {
 
 // X(enumerator, kind, text). "%s" stands for the parameter; a text of just "%s" is a custom message
 // whose text is the parameter itself.
-#define OSTREL_FRONT_COMPILER_ERRORS(X)                                        \
-  X(ecUnknownIdentifier, 0, "Unknown identifier '%s'")                          \
-  X(ecIdentifierExpected, 1, "Identifier expected")                             \
-  X(ecCommentError, 2, "Comment error")                                         \
-  X(ecStringError, 3, "String error")                                           \
-  X(ecCharError, 4, "Char error")                                               \
-  X(ecSyntaxError, 5, "Syntax error")                                           \
-  X(ecUnexpectedEndOfFile, 6, "Unexpected end of file")                         \
-  X(ecSemicolonExpected, 7, "Semicolon (';') expected")                         \
-  X(ecBeginExpected, 8, "'BEGIN' expected")                                     \
-  X(ecPeriodExpected, 9, "period ('.') expected")                               \
-  X(ecDuplicateIdentifier, 10, "Duplicate identifier '%s'")                     \
-  X(ecColonExpected, 11, "colon (':') expected")                                \
-  X(ecUnknownType, 12, "Unknown type '%s'")                                     \
-  X(ecCloseRoundExpected, 13, "Closing parenthesis expected")                   \
-  X(ecTypeMismatch, 14, "Type mismatch")                                        \
-  X(ecInternalError, 15, "Internal error (%s)")                                 \
-  X(ecAssignmentExpected, 16, "Assignment expected")                            \
-  X(ecThenExpected, 17, "'THEN' expected")                                      \
-  X(ecDoExpected, 18, "'DO' expected")                                          \
-  X(ecNoResult, 19, "No result")                                                \
-  X(ecOpenRoundExpected, 20, "opening parenthesis ('(')expected")               \
-  X(ecCommaExpected, 21, "comma (',') expected")                                \
-  X(ecToExpected, 22, "'TO' expected")                                          \
-  X(ecIsExpected, 23, "is ('=') expected")                                      \
-  X(ecOfExpected, 24, "'OF' expected")                                          \
-  X(ecCloseBlockExpected, 25, "Closing square bracket (']') expected")          \
-  X(ecVariableExpected, 26, "Variable Expected")                                \
-  X(ecStringExpected, 27, "String Expected")                                    \
-  X(ecEndExpected, 28, "'END' expected")                                        \
-  X(ecUnSetLabel, 29, "Label '%s' not set")                                     \
-  X(ecNotInLoop, 30, "Not in a loop")                                           \
-  X(ecInvalidJump, 31, "Invalid jump")                                          \
-  X(ecOpenBlockExpected, 32, "Opening square brackets ('[') expected")          \
-  X(ecWriteOnlyProperty, 33, "Write-only property")                             \
-  X(ecReadOnlyProperty, 34, "Read-only property")                               \
-  X(ecClassTypeExpected, 35, "Class type expected")                             \
-  X(ecCustomError, 36, "%s")                                                    \
-  X(ecDivideByZero, 37, "Divide by Zero")                                       \
-  X(ecMathError, 38, "Math Error")                                              \
-  X(ecUnsatisfiedForward, 39, "Unsatisfied Forward %s")                         \
-  X(ecForwardParameterMismatch, 40, "Forward Parameter Mismatch")               \
-  X(ecInvalidnParameters, 41, "Invalid number of parameters")                   \
+#define OSTREL_FRONT_COMPILER_ERRORS(X)                                \
+  X(ecUnknownIdentifier, 0, "Unknown identifier '%s'")                 \
+  X(ecIdentifierExpected, 1, "Identifier expected")                    \
+  X(ecCommentError, 2, "Comment error")                                \
+  X(ecStringError, 3, "String error")                                  \
+  X(ecCharError, 4, "Char error")                                      \
+  X(ecSyntaxError, 5, "Syntax error")                                  \
+  X(ecUnexpectedEndOfFile, 6, "Unexpected end of file")                \
+  X(ecSemicolonExpected, 7, "Semicolon (';') expected")                \
+  X(ecBeginExpected, 8, "'BEGIN' expected")                            \
+  X(ecPeriodExpected, 9, "period ('.') expected")                      \
+  X(ecDuplicateIdentifier, 10, "Duplicate identifier '%s'")            \
+  X(ecColonExpected, 11, "colon (':') expected")                       \
+  X(ecUnknownType, 12, "Unknown type '%s'")                            \
+  X(ecCloseRoundExpected, 13, "Closing parenthesis expected")          \
+  X(ecTypeMismatch, 14, "Type mismatch")                               \
+  X(ecInternalError, 15, "Internal error (%s)")                        \
+  X(ecAssignmentExpected, 16, "Assignment expected")                   \
+  X(ecThenExpected, 17, "'THEN' expected")                             \
+  X(ecDoExpected, 18, "'DO' expected")                                 \
+  X(ecNoResult, 19, "No result")                                       \
+  X(ecOpenRoundExpected, 20, "opening parenthesis ('(')expected")      \
+  X(ecCommaExpected, 21, "comma (',') expected")                       \
+  X(ecToExpected, 22, "'TO' expected")                                 \
+  X(ecIsExpected, 23, "is ('=') expected")                             \
+  X(ecOfExpected, 24, "'OF' expected")                                 \
+  X(ecCloseBlockExpected, 25, "Closing square bracket (']') expected") \
+  X(ecVariableExpected, 26, "Variable Expected")                       \
+  X(ecStringExpected, 27, "String Expected")                           \
+  X(ecEndExpected, 28, "'END' expected")                               \
+  X(ecUnSetLabel, 29, "Label '%s' not set")                            \
+  X(ecNotInLoop, 30, "Not in a loop")                                  \
+  X(ecInvalidJump, 31, "Invalid jump")                                 \
+  X(ecOpenBlockExpected, 32, "Opening square brackets ('[') expected") \
+  X(ecWriteOnlyProperty, 33, "Write-only property")                    \
+  X(ecReadOnlyProperty, 34, "Read-only property")                      \
+  X(ecClassTypeExpected, 35, "Class type expected")                    \
+  X(ecCustomError, 36, "%s")                                           \
+  X(ecDivideByZero, 37, "Divide by Zero")                              \
+  X(ecMathError, 38, "Math Error")                                     \
+  X(ecUnsatisfiedForward, 39, "Unsatisfied Forward %s")                \
+  X(ecForwardParameterMismatch, 40, "Forward Parameter Mismatch")      \
+  X(ecInvalidnParameters, 41, "Invalid number of parameters")          \
   X(ecAttributesNotClosed, 42, "Attributes not closed")
 
-#define OSTREL_FRONT_COMPILER_HINTS(X)                                          \
-  X(ehVariableNotUsed, 0, "Variable '%s' never used")                           \
-  X(ehFunctionNotUsed, 1, "Function '%s' never used") /* never produced */      \
+#define OSTREL_FRONT_COMPILER_HINTS(X)                                     \
+  X(ehVariableNotUsed, 0, "Variable '%s' never used")                      \
+  X(ehFunctionNotUsed, 1, "Function '%s' never used") /* never produced */ \
   X(ehCustomHint, 2, "%s")
 
-#define OSTREL_FRONT_COMPILER_WARNINGS(X)                                       \
-  X(ewCalculationAlwaysEvaluatesTo, 0, "Calculation always evaluates to %s")    \
-  X(ewIsNotNeeded, 1, "%s is not needed")                                       \
-  X(ewAbstractClass, 2, "Abstract Class Construction")                          \
+#define OSTREL_FRONT_COMPILER_WARNINGS(X)                                    \
+  X(ewCalculationAlwaysEvaluatesTo, 0, "Calculation always evaluates to %s") \
+  X(ewIsNotNeeded, 1, "%s is not needed")                                    \
+  X(ewAbstractClass, 2, "Abstract Class Construction")                       \
   X(ewCustomWarning, 3, "%s")
 
 #define OSTREL_FRONT_ENUMERATOR(name, kind, text) name = kind,
 // The kind is one byte; values beyond the table are allowed and get the table's fallback text.
-enum class TPSPascalCompilerErrorType : std::uint8_t { OSTREL_FRONT_COMPILER_ERRORS(OSTREL_FRONT_ENUMERATOR) };
+enum class TPSPascalCompilerErrorType : std::uint8_t {
+  OSTREL_FRONT_COMPILER_ERRORS(OSTREL_FRONT_ENUMERATOR)
+};
 enum class TPSPascalCompilerHintType : std::uint8_t { OSTREL_FRONT_COMPILER_HINTS(OSTREL_FRONT_ENUMERATOR) };
-enum class TPSPascalCompilerWarningType : std::uint8_t { OSTREL_FRONT_COMPILER_WARNINGS(OSTREL_FRONT_ENUMERATOR) };
+enum class TPSPascalCompilerWarningType : std::uint8_t {
+  OSTREL_FRONT_COMPILER_WARNINGS(OSTREL_FRONT_ENUMERATOR)
+};
 #undef OSTREL_FRONT_ENUMERATOR
 
 // The compiler error that reports a tokenizer failure of the given kind.
@@ -118,40 +122,37 @@ class TPSPascalCompilerMessage {
   std::string param_;
 };
 
-class TPSPascalCompilerError final : public TPSPascalCompilerMessage {
+// A message of one of the three families, with its kind.
+template <class KindType>
+class TPSPascalCompilerKindedMessage : public TPSPascalCompilerMessage {
  public:
-  TPSPascalCompilerError(std::string moduleName, TPSPascalCompilerErrorType kind, std::string param = {})
+  TPSPascalCompilerKindedMessage(std::string moduleName, KindType kind, std::string param = {})
       : TPSPascalCompilerMessage(std::move(moduleName), std::move(param)), kind_(kind) {}
-  TPSPascalCompilerErrorType Kind() const { return kind_; }
+  KindType Kind() const { return kind_; }
+
+ private:
+  KindType kind_;
+};
+
+class TPSPascalCompilerError final : public TPSPascalCompilerKindedMessage<TPSPascalCompilerErrorType> {
+ public:
+  using TPSPascalCompilerKindedMessage::TPSPascalCompilerKindedMessage;
   std::string_view TypeWord() const override { return "Error"; }
   std::string ShortText() const override;
-
- private:
-  TPSPascalCompilerErrorType kind_;
 };
 
-class TPSPascalCompilerHint final : public TPSPascalCompilerMessage {
+class TPSPascalCompilerHint final : public TPSPascalCompilerKindedMessage<TPSPascalCompilerHintType> {
  public:
-  TPSPascalCompilerHint(std::string moduleName, TPSPascalCompilerHintType kind, std::string param = {})
-      : TPSPascalCompilerMessage(std::move(moduleName), std::move(param)), kind_(kind) {}
-  TPSPascalCompilerHintType Kind() const { return kind_; }
+  using TPSPascalCompilerKindedMessage::TPSPascalCompilerKindedMessage;
   std::string_view TypeWord() const override { return "Hint"; }
   std::string ShortText() const override;
-
- private:
-  TPSPascalCompilerHintType kind_;
 };
 
-class TPSPascalCompilerWarning final : public TPSPascalCompilerMessage {
+class TPSPascalCompilerWarning final : public TPSPascalCompilerKindedMessage<TPSPascalCompilerWarningType> {
  public:
-  TPSPascalCompilerWarning(std::string moduleName, TPSPascalCompilerWarningType kind, std::string param = {})
-      : TPSPascalCompilerMessage(std::move(moduleName), std::move(param)), kind_(kind) {}
-  TPSPascalCompilerWarningType Kind() const { return kind_; }
+  using TPSPascalCompilerKindedMessage::TPSPascalCompilerKindedMessage;
   std::string_view TypeWord() const override { return "Warning"; }
   std::string ShortText() const override;
-
- private:
-  TPSPascalCompilerWarningType kind_;
 };
 
 // The compiler's message list, in the order the messages were made.
@@ -174,6 +175,9 @@ class TPSPascalCompilerMessages {
   void Clear() { items_.clear(); }
 
  private:
+  template <class T, class Kind>
+  T& AddStamped(const TPSPascalParser& at, std::string moduleName, Kind kind, std::string param);
+
   std::vector<std::unique_ptr<TPSPascalCompilerMessage>> items_;
 };
 

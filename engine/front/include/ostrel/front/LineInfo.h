@@ -19,9 +19,9 @@ namespace ostrel::front {
 
 // One visit of one source file.
 struct TPSLineInfo {
-  std::string FileName;  // as given back by the include callback
-  std::uint32_t StartPos = 0;  // output offset where the visit began
-  std::uint32_t EndPos = 0;    // output offset just past it, included files inside
+  std::string FileName;                    // as given back by the include callback
+  std::uint32_t StartPos = 0;              // output offset where the visit began
+  std::uint32_t EndPos = 0;                // output offset just past it, included files inside
   std::vector<std::uint32_t> LineOffsets;  // offset of each line's first byte in the file's text
 };
 
@@ -52,7 +52,7 @@ class TPSLineInfoList {
 
  private:
   struct Run {
-    std::uint32_t outStart;   // the run ends where the next one starts, or at the output's end
+    std::uint32_t outStart;  // the run ends where the next one starts, or at the output's end
     std::uint32_t visit;
     std::uint32_t fileStart;  // offset in the visit's file of the run's first byte
   };

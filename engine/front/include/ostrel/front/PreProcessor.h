@@ -76,7 +76,8 @@ class TPSPreProcessor {
   // EPSPreProcessor on the first error; `output` is then left unchanged.
   void PreProcess(const std::string& fileName, std::string& output);
   // The same, giving the error back instead of throwing. `output` is emptied on failure.
-  std::optional<TPSPreProcessorError> TryPreProcess(const std::string& fileName, std::string& output) noexcept;
+  std::optional<TPSPreProcessorError> TryPreProcess(const std::string& fileName,
+                                                    std::string& output) noexcept;
 
   // Moves the compiler's message positions from the output back to their files: position, row,
   // column and module name of each message that maps.
@@ -96,7 +97,9 @@ class TPSPreProcessor {
 
   void SetOnNeedFile(NeedFileHandler handler) { onNeedFile_ = std::move(handler); }
   void SetOnProcessDirective(DirectiveHandler handler) { onProcessDirective_ = std::move(handler); }
-  void SetOnProcessUnknownDirective(DirectiveHandler handler) { onProcessUnknownDirective_ = std::move(handler); }
+  void SetOnProcessUnknownDirective(DirectiveHandler handler) {
+    onProcessUnknownDirective_ = std::move(handler);
+  }
 
  private:
   struct Place {  // a byte of a source file
@@ -105,7 +108,7 @@ class TPSPreProcessor {
     std::uint32_t Row = 1;
     std::uint32_t Col = 1;
   };
-  struct DefineState {  // one open conditional section
+  struct DefineState {     // one open conditional section
     bool InElse = false;   // its ELSE was seen
     bool DoWrite = false;  // its text goes to the output
     Place Opened;          // where its IFDEF/IFNDEF stands

@@ -40,7 +40,7 @@ class TPSPascalPreProcessorParser {
   void SetText(std::string_view text);
   // A temporary string would be gone before its tokens are read.
   template <class T>
-    requires std::is_same_v<T, std::string>
+  requires std::is_same_v<T, std::string>
   void SetText(T&&) = delete;
   void Next();
 

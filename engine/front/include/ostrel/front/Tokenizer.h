@@ -36,7 +36,7 @@ class TPSPascalParser {
   void SetText(std::string_view text);
   // A temporary string would be gone before its tokens are read.
   template <class T>
-    requires std::is_same_v<T, std::string>
+  requires std::is_same_v<T, std::string>
   void SetText(T&&) = delete;
 
   // Moves on to the next reported token. At the end of the text (or after an error) the token stays
