@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "CaseName.h"
+#include "FrontTestSupport.h"
 #include "ostrel/front/PreProcessorParser.h"
 
 namespace ostrel::front {

@@ -2,10 +2,12 @@
 
 #include <map>
 #include <optional>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "FrontTestSupport.h"
 #include "ostrel/front/PreProcessor.h"
 
 namespace ostrel::front {
@@ -414,18 +416,6 @@ Place Lookup(const TPSPreProcessor& pp, std::uint32_t pos, std::string_view modu
   return Place{r.Name, r.Pos, r.Row, r.Col};
 }
 
-// Row and column of `offset` in `text`, counted independently of the preprocessor.
-std::pair<std::uint32_t, std::uint32_t> RowCol(std::string_view text, std::uint32_t offset) {
-  std::uint32_t row = 1, lineStart = 0;
-  for (std::uint32_t i = 0; i < offset; ++i) {
-    if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))) {
-      ++row;
-      lineStart = i + 1;
-    }
-  }
-  return {row, offset - lineStart + 1};
-}
-
 // Every output position, the end included, maps to a byte of some file whose text matches the
 // output byte (or was dropped to a blank), with that file's own row and column.
 void ExpectEveryPositionMaps(const TPSPreProcessor& pp, const std::string& output,
@@ -562,6 +552,39 @@ TEST(PreProcessorMapping, ANewRunReplacesTheOldMapping) {
   EXPECT_EQ(f.pp.CurrentLineInfo().Count(), 1u);
   EXPECT_EQ(Lookup(f.pp, 1), (Place{kMain, 1, 1, 2}));
   EXPECT_EQ(Lookup(f.pp, 5).file, "<none>");
+}
+
+// Random mixes of directives, strings, comments and line breaks: either an error with a place in a
+// real file, or an output in which every position maps back to a matching source byte.
+TEST(PreProcessorMapping, RandomTextsMapEveryPosition) {
+  const std::vector<std::string_view> pieces = {
+      "{$IFDEF A}", "{$IFNDEF A}", "{$ELSE}", "{$ENDIF}", "{$DEFINE A}", "{$UNDEF A}", "{$I inc}", "x",
+      " ",          "\r\n",        "\n",       "\r",       "'",           "{",          "}",        "(*",
+      "*)",         "//",          "{$"};
+  const std::string inc = "i1\r\ni2{$IFDEF A}a{$ENDIF}\n";
+  std::mt19937 rng(20240611);
+  int succeeded = 0;
+  for (int round = 0; round < 1500; ++round) {
+    std::string main;
+    for (unsigned n = rng() % 24; n > 0; --n) main += pieces[rng() % pieces.size()];
+    Fixture f(Sources{main, {{"inc", inc}}, {}});
+    std::string output;
+    const auto error = f.Run(output);
+    if (error) {
+      ASSERT_FALSE(error->Message.empty()) << main;
+      ASSERT_TRUE(error->FileName == kMain || error->FileName == "inc") << main;
+      const std::string& src = error->FileName == kMain ? main : inc;
+      ASSERT_EQ(std::make_pair(error->Row, error->Col), RowCol(src, error->Pos)) << main;
+      continue;
+    }
+    ++succeeded;
+    if (main.find("{$I ") == std::string::npos) {
+      ASSERT_EQ(output.size(), main.size()) << main;
+    }
+    ExpectEveryPositionMaps(f.pp, output, {{kMain, main}, {"inc", inc}});
+    if (testing::Test::HasFatalFailure()) FAIL() << main;
+  }
+  EXPECT_GT(succeeded, 100);  // the mix must exercise the success path too
 }
 
 }  // namespace

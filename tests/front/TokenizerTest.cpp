@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
-#include "CaseName.h"
+#include "FrontTestSupport.h"
 #include "ostrel/front/Tokenizer.h"
 
 namespace ostrel::front {
@@ -356,6 +357,47 @@ TEST(Tokenizer, ErrorHandlerSeesThePlaceOfTheFailingToken) {
   EXPECT_EQ(pos, 4u);
   EXPECT_EQ(row, 2u);
   EXPECT_EQ(col, 3u);
+}
+
+// The parser keeps the text only as a view, so it refuses a temporary string.
+template <class P>
+concept TakesTemporaryString = requires(P p) { p.SetText(std::string()); };
+static_assert(!TakesTemporaryString<TPSPascalParser>);
+static_assert(requires(TPSPascalParser p, const std::string& s) { p.SetText(s); });
+
+// Random mixes of token fragments: tokens follow each other without gaps, every token carries the
+// row and column of its first byte, an error is reported at most once, and without one the scan
+// reaches the end of the text.
+TEST(Tokenizer, RandomTextsScanContiguouslyWithRightPlaces) {
+  const std::vector<std::string_view> pieces = {
+      "a",  "Z9", "_", " ", "\t", "\r", "\n", "\r\n", "{",  "}",  "(*", "*)", "//",     "'",
+      "''", "#",  "#$", "$", "1",  ".",  "..", "e",    "E-", "+",  ":",  "=",  "<",      ">",
+      ";",  "(",  ")",  "@", "^",  "7",  "3.", "\xA7", "\x01"};
+  std::mt19937 rng(7);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    for (unsigned n = rng() % 20; n > 0; --n) text += pieces[rng() % pieces.size()];
+    int errors = 0;
+    TPSPascalParser p;
+    p.SetReportComments(true);
+    p.SetReportWhitespace(true);
+    p.SetOnError([&errors](TPSPascalParser&, TPSParserErrorKind) { ++errors; });
+    p.SetText(text);
+    std::uint32_t expectedPos = 0;
+    for (std::size_t guard = 0; guard <= text.size(); ++guard) {
+      ASSERT_EQ(p.TokenPos(), expectedPos) << CaseName(text);
+      ASSERT_EQ(std::make_pair(p.Row(), p.Col()), RowCol(text, p.TokenPos())) << CaseName(text);
+      if (p.TokenId() == ptEndOfFile) break;
+      ASSERT_GT(p.TokenLength(), 0u) << CaseName(text);
+      expectedPos += p.TokenLength();
+      p.Next();
+    }
+    ASSERT_EQ(p.TokenId(), ptEndOfFile) << CaseName(text);
+    ASSERT_LE(errors, 1) << CaseName(text);
+    if (errors == 0) {
+      ASSERT_EQ(p.TokenPos(), text.size()) << CaseName(text);
+    }
+  }
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ decltype(auto) Guarded(const Place& at, F&& callback) {
 TPSPreProcessor::TPSPreProcessor() { AddPredefinedSymbols(); }
 
 void TPSPreProcessor::AddPredefinedSymbols() {
-  currentDefines_.push_back(FormatText("VER%d", {"23"}));
+  currentDefines_.push_back("VER23");  // the language version these scripts were written against
   currentDefines_.push_back("MSWINDOWS");
   currentDefines_.push_back("WIN32");
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace ostrel::front {
 
@@ -21,6 +23,19 @@ inline std::string CaseName(std::string_view text) {
     }
   }
   return name.empty() ? "empty" : name;
+}
+
+// Row and column (1-based) of `offset` in `text`, counted here independently of the scanners:
+// CR LF, a lone CR and a lone LF each end a line.
+inline std::pair<std::uint32_t, std::uint32_t> RowCol(std::string_view text, std::uint32_t offset) {
+  std::uint32_t row = 1, lineStart = 0;
+  for (std::uint32_t i = 0; i < offset; ++i) {
+    if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))) {
+      ++row;
+      lineStart = i + 1;
+    }
+  }
+  return {row, offset - lineStart + 1};
 }
 
 }  // namespace ostrel::front
