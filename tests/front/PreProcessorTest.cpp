@@ -289,6 +289,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "f20",
                   1,
                   1},
+        ErrorCase{"ErrorAfterMultiLineInclude", {"{$I inc}x\n {$ENDIF}", {{"inc", "1\n2\n3\n"}}, {}},
+                  "No IFDEF for ENDIF at 2:2", kMain, 2, 2},
         ErrorCase{"ErrorInsideInclude",
                   {"x\ny{$I inc}", {{"inc", "ok\n  {$ENDIF}"}}, {}},
                   "No IFDEF for ENDIF at 2:3",

@@ -25,17 +25,6 @@ constexpr std::size_t kMaxOutput = std::numeric_limits<std::uint32_t>::max();
 
 std::uint32_t SizeOf(const std::string& out) { return static_cast<std::uint32_t>(out.size()); }
 
-}  // namespace
-
-std::unique_ptr<TPSPascalCompilerError> ToCompilerError(const TPSPreProcessorError& error) {
-  auto message = std::make_unique<TPSPascalCompilerError>(
-      error.FileName, TPSPascalCompilerErrorType::ecCustomError, error.Message);
-  message->SetCustomPos(error.Pos, error.Row, error.Col);
-  return message;
-}
-
-namespace {
-
 template <class Place>
 [[noreturn]] void Fail(const Place& at, std::string message) {
   throw EPSPreProcessor(TPSPreProcessorError{std::move(message), at.FileName, at.Pos, at.Row, at.Col});
@@ -60,6 +49,13 @@ decltype(auto) Guarded(const Place& at, F&& callback) {
 }
 
 }  // namespace
+
+std::unique_ptr<TPSPascalCompilerError> ToCompilerError(const TPSPreProcessorError& error) {
+  auto message = std::make_unique<TPSPascalCompilerError>(
+      error.FileName, TPSPascalCompilerErrorType::ecCustomError, error.Message);
+  message->SetCustomPos(error.Pos, error.Row, error.Col);
+  return message;
+}
 
 TPSPreProcessor::TPSPreProcessor() { AddPredefinedSymbols(); }
 
