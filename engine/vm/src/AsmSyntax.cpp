@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 namespace ostrel::vm::asmtext {
 namespace {
@@ -38,41 +39,31 @@ bool isSigned(TypeCode c) {
   return c == tcS8 || c == tcS16 || c == tcS32 || c == tcS64 || c == tcCurrency;
 }
 
-}  // namespace
-
-std::string quote8(std::string_view text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
+// Printable ASCII as is, quote and backslash escaped, every other unit as `escape` + hex digits.
+template <class Unit>
+std::string quote(std::basic_string_view<Unit> units, const char* open, const char* escape,
+                  int digits) {
+  std::string out = open;
+  for (Unit u : units) {
+    const auto c = static_cast<uint32_t>(static_cast<std::make_unsigned_t<Unit>>(u));
     if (c == '"' || c == '\\') {
       out.push_back('\\');
       out.push_back(char(c));
     } else if (c >= 0x20 && c < 0x7F) {
       out.push_back(char(c));
     } else {
-      out += "\\x";
-      appendHex(out, c, 2);
+      out += escape;
+      appendHex(out, c, digits);
     }
   }
   out.push_back('"');
   return out;
 }
 
-std::string quote16(std::u16string_view units) {
-  std::string out = "u\"";
-  for (char16_t c : units) {
-    if (c == u'"' || c == u'\\') {
-      out.push_back('\\');
-      out.push_back(char(c));
-    } else if (c >= 0x20 && c < 0x7F) {
-      out.push_back(char(c));
-    } else {
-      out += "\\u";
-      appendHex(out, c, 4);
-    }
-  }
-  out.push_back('"');
-  return out;
-}
+}  // namespace
+
+std::string quote8(std::string_view text) { return quote(text, "\"", "\\x", 2); }
+std::string quote16(std::u16string_view units) { return quote(units, "u\"", "\\u", 4); }
 
 std::string formatRef(uint32_t ref) {
   if (ref < kFirstStackRef) return "G" + std::to_string(ref);

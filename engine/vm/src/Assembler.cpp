@@ -581,18 +581,15 @@ private:
   }
 
   static std::string realLiteral(const std::string& w, uint32_t width) {
-    const char* first = w.data();
-    const char* last = w.data() + w.size();
-    if (width == 4) {
-      float f = 0;
-      auto [end, ec] = std::from_chars(first, last, f);
-      if (ec != std::errc() || end != last) fail("bad real " + w);
-      return encodeSingle(f);
-    }
-    double d = 0;
-    auto [end, ec] = std::from_chars(first, last, d);
-    if (ec != std::errc() || end != last) fail("bad real " + w);
-    return encodeDouble(d);
+    return width == 4 ? encodeSingle(parseReal<float>(w)) : encodeDouble(parseReal<double>(w));
+  }
+
+  template <class F>
+  static F parseReal(const std::string& w) {
+    F value = 0;
+    auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), value);
+    if (ec != std::errc() || end != w.data() + w.size()) fail("bad real " + w);
+    return value;
   }
 
   enum class Last { None, Type, Proc };

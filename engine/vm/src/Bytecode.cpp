@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 
+#include "NameTable.h"
+
 namespace ostrel::vm {
 namespace {
 
@@ -30,34 +32,9 @@ constexpr std::array<OpcodeInfo, 256> makeOpcodeTable() {
 constexpr auto kTypeTable = makeTypeTable();
 constexpr auto kOpcodeTable = makeOpcodeTable();
 
-constexpr auto kCalcNames = [] {
-  std::array<const char*, kCalcOpCount> t{};
-#define ROW(name, value, mnemonic) t[value] = mnemonic;
-  OSTREL_CALC_OPS(ROW)
-#undef ROW
-  return t;
-}();
-
-constexpr auto kCompareNames = [] {
-  std::array<const char*, kCompareOpCount> t{};
-#define ROW(name, value, mnemonic) t[value] = mnemonic;
-  OSTREL_COMPARE_OPS(ROW)
-#undef ROW
-  return t;
-}();
-
-constexpr auto kOperandKindNames = [] {
-  std::array<const char*, kOperandKindCount> t{};
-#define ROW(name, value, mnemonic) t[value] = mnemonic;
-  OSTREL_OPERAND_KINDS(ROW)
-#undef ROW
-  return t;
-}();
-
-template <size_t N>
-const char* nameAt(const std::array<const char*, N>& table, uint8_t value) {
-  return value < N ? table[value] : nullptr;
-}
+constexpr auto kCalcNames = OSTREL_NAME_TABLE(OSTREL_CALC_OPS, kCalcOpCount);
+constexpr auto kCompareNames = OSTREL_NAME_TABLE(OSTREL_COMPARE_OPS, kCompareOpCount);
+constexpr auto kOperandKindNames = OSTREL_NAME_TABLE(OSTREL_OPERAND_KINDS, kOperandKindCount);
 
 }  // namespace
 

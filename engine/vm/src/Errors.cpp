@@ -1,23 +1,15 @@
 #include "ostrel/vm/Errors.h"
 
-#include <array>
+#include "NameTable.h"
 
 namespace ostrel::vm {
 namespace {
 
-constexpr auto kTexts = [] {
-  std::array<const char*, kExecErrorCount> t{};
-#define ROW(name, value, text) t[value] = text;
-  OSTREL_EXEC_ERRORS(ROW)
-#undef ROW
-  return t;
-}();
+constexpr auto kTexts = OSTREL_NAME_TABLE(OSTREL_EXEC_ERRORS, kExecErrorCount);
 
 }  // namespace
 
-const char* exceptionTemplate(uint8_t code) {
-  return code < kTexts.size() ? kTexts[code] : nullptr;
-}
+const char* exceptionTemplate(uint8_t code) { return nameAt(kTexts, code); }
 
 std::string exceptionToString(uint8_t code, std::string_view param) {
   const char* text = exceptionTemplate(code);

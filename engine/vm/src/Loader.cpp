@@ -157,6 +157,7 @@ bool TPSExec::LoadContainer(std::string_view container) {
   }
   mainProc_ = loader.mainProc();
   status_ = stLoaded;
+  ClearException();  // a handler may have recorded an error it then did not insist on
   return true;
 }
 

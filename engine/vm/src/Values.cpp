@@ -156,6 +156,16 @@ void forEach(void* dst, const void* src, size_t stride, size_t n, Fn fn) {
   for (size_t i = 0; i < n; ++i) fn(d + i * stride, s + i * stride);
 }
 
+// Sets n consecutive 8-byte references to nil, releasing what they held.
+template <class T>
+void clearReferences(uint8_t* q, size_t n, void (*release)(T*) noexcept) {
+  for (size_t i = 0; i < n; ++i) {
+    T* old = load<T*>(q + 8 * i);
+    store<T*>(q + 8 * i, nullptr);
+    release(old);
+  }
+}
+
 const TPSTypeRec_Array* asArrayType(const TPSTypeRec* t) {
   if (t->BaseType != tcArray) throw ValueError(kInvalidArrayText);
   return static_cast<const TPSTypeRec_Array*>(t);
@@ -215,18 +225,10 @@ void finalizeManaged(void* p, const TPSTypeRec* t, size_t n) noexcept {
       for (size_t i = 0; i < n; ++i) variantClear(q + sizeof(Variant) * i);
       break;
     case tcInterface:
-      for (size_t i = 0; i < n; ++i) {
-        auto* old = load<ScriptInterface*>(q + 8 * i);
-        store<ScriptInterface*>(q + 8 * i, nullptr);
-        releaseInterface(old);
-      }
+      clearReferences<ScriptInterface>(q, n, releaseInterface);
       break;
     case tcArray:
-      for (size_t i = 0; i < n; ++i) {
-        auto* old = load<ArrayBlock*>(q + 8 * i);
-        store<ArrayBlock*>(q + 8 * i, nullptr);
-        releaseArray(old);
-      }
+      clearReferences<ArrayBlock>(q, n, releaseArray);
       break;
     case tcPointer:
       for (size_t i = 0; i < n; ++i) {

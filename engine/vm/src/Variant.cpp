@@ -52,6 +52,25 @@ Variant make(uint16_t vtype, uint64_t bits) {
 
 [[noreturn]] void mismatch() { throw ValueError(kTypeMismatchText); }
 
+// The integer of an ordinal variant (the integer types, varError, varBoolean).
+bool ordinalOf(const Variant& v, int64_t& out) {
+  switch (v.VType) {
+    case varShortInt:
+    case varByte:
+    case varSmallInt:
+    case varWord:
+    case varInteger:
+    case varLongWord:
+    case varInt64:
+    case varError:
+    case varBoolean:
+      out = int64_t(v.Bits);
+      return true;
+    default:
+      return false;
+  }
+}
+
 double realOf(const Variant& v) {
   if (v.VType == varSingle) return std::bit_cast<float>(static_cast<uint32_t>(v.Bits));
   return std::bit_cast<double>(v.Bits);
@@ -201,17 +220,10 @@ void* variantArrayElementForWrite(void* v, int64_t index) {
 
 int64_t variantToInt64(const void* p) {
   const Variant v = loadVariant(p);
+  int64_t ordinal;
+  if (ordinalOf(v, ordinal)) return ordinal;
   switch (v.VType) {
     case varEmpty: return 0;
-    case varShortInt:
-    case varByte:
-    case varSmallInt:
-    case varWord:
-    case varInteger:
-    case varLongWord:
-    case varInt64:
-    case varError:
-    case varBoolean: return int64_t(v.Bits);
     case varSingle:
     case varDouble:
     case varDate: return roundReal(realOf(v));
@@ -224,17 +236,10 @@ int64_t variantToInt64(const void* p) {
 
 double variantToDouble(const void* p) {
   const Variant v = loadVariant(p);
+  int64_t ordinal;
+  if (ordinalOf(v, ordinal)) return double(ordinal);
   switch (v.VType) {
     case varEmpty: return 0;
-    case varShortInt:
-    case varByte:
-    case varSmallInt:
-    case varWord:
-    case varInteger:
-    case varLongWord:
-    case varInt64:
-    case varError:
-    case varBoolean: return double(int64_t(v.Bits));
     case varSingle:
     case varDouble:
     case varDate: return realOf(v);
@@ -271,17 +276,11 @@ bool variantToBool(const void* p) {
 
 std::string variantToAnsi(const void* p) {
   const Variant v = loadVariant(p);
+  if (v.VType == varBoolean) return v.Bits != 0 ? "True" : "False";
+  int64_t ordinal;
+  if (ordinalOf(v, ordinal)) return std::to_string(ordinal);
   switch (v.VType) {
     case varEmpty: return std::string();
-    case varBoolean: return v.Bits != 0 ? "True" : "False";
-    case varShortInt:
-    case varByte:
-    case varSmallInt:
-    case varWord:
-    case varInteger:
-    case varLongWord:
-    case varInt64:
-    case varError: return std::to_string(int64_t(v.Bits));
     case varSingle: return shortestText(std::bit_cast<float>(static_cast<uint32_t>(v.Bits)));
     case varDouble:
     case varDate: return shortestText(std::bit_cast<double>(v.Bits));

@@ -129,6 +129,32 @@ enum OpcodeFact : uint8_t {
 };
 
 // Opcodes: X(name, value, mnemonic, shape, facts). Value 10 is unassigned ("Invalid Opcode").
+//   opAssign           dest, source: dest := source, converted by dest's type
+//   opCalc             op, dest, source: dest := dest op source
+//   opPush             source: a new call-stack slot of the source's type receives a copy
+//   opPushVar          variable: a new by-reference (tcPointer) slot designating it
+//   opPop              drops the top call-stack slot
+//   opCall             procedure index
+//   opGoto             offset
+//   opCondGoto         offset, operand: jumps when the operand (codes 1 to 6) is non-zero
+//   opCondNotGoto      offset, operand: jumps when it is zero
+//   opReturn           leaves the procedure (running pending finally parts first)
+//   opPushType         type index: a new zero-initialised call-stack slot of that type
+//   opCompare          op, dest, left, right: dest := left op right as a Boolean
+//   opCallVar          a tcProcPtr operand: calls what it holds
+//   opSetPointer       dest (a tcPointer slot), target: dest designates the target
+//   opBoolNot          operand: logical not in place
+//   opNegate           operand: arithmetic negation in place
+//   opSetFlag          operand, invert: the jump flag := operand <> 0, inverted when invert <> 0
+//   opFlagGoto         offset: jumps when the flag is set
+//   opPushTry          four offsets (finally, except, second finally, end): opens a try block
+//   opPopTry           kind (PopTryKind): a part of the innermost try block has ended
+//   opIntNot           operand: bitwise not in place
+//   opSetPointerToCopy dest (a tcPointer slot), source: dest owns a fresh copy of the source
+//   opInc, opDec       operand: incremented / decremented in place, wrapping
+//   opPopGoto          offset: drops one call-stack slot, then jumps
+//   opPop2Goto         offset: drops two call-stack slots, then jumps
+//   opNop              nothing
 #define OSTREL_OPCODES(X)                                                                      \
   X(opAssign, 0, "Assign", Two, kFactFirstNotConst)                                            \
   X(opCalc, 1, "Calc", Calc, kFactFirstNotConst)                                               \
