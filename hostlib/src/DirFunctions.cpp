@@ -162,6 +162,19 @@ void exchangeNewer(const std::string& op, const Roots& roots) {
   }
 }
 
+// Deletes, deepest first, each destination folder that the source tree lacks and `mayGo` allows.
+void removeFoldersSourceLacks(const std::string& op, const Roots& roots,
+                              const std::function<bool(const std::string&)>& mayGo) {
+  const std::vector<std::string> sourceFolders = listTreeFolders(op, roots.source);
+  const std::set<std::string> known(sourceFolders.begin(), sourceFolders.end());
+  std::vector<std::string> destFolders = listTreeFolders(op, roots.dest);
+  std::sort(destFolders.begin(), destFolders.end());  // a folder sorts before what is inside it
+  for (auto it = destFolders.rbegin(); it != destFolders.rend(); ++it) {
+    if (!known.count(mapEntry(*it, roots.dest, roots.source)) && mayGo(*it)) tree::removeTree(*it);
+    processPendingMessages();
+  }
+}
+
 }  // namespace
 
 bool dirCreate(const std::string& NewDir) {
@@ -211,14 +224,7 @@ void dirSync(const std::string& Source, const std::string& Destination) {
   }
 
   // Destination folders the source lacks go, but only when nothing but folders is in them.
-  const std::vector<std::string> sourceFolders = listTreeFolders("dirSync", roots.source);
-  const std::set<std::string> known(sourceFolders.begin(), sourceFolders.end());
-  std::vector<std::string> destFolders = listTreeFolders("dirSync", roots.dest);
-  std::sort(destFolders.begin(), destFolders.end());
-  for (auto it = destFolders.rbegin(); it != destFolders.rend(); ++it) {
-    if (!known.count(mapEntry(*it, roots.dest, roots.source)) && tree::holdsOnlyFolders(*it)) tree::removeTree(*it);
-    processPendingMessages();
-  }
+  removeFoldersSourceLacks("dirSync", roots, tree::holdsOnlyFolders);
 }
 
 void dirMaster(const std::string& Master, const std::string& Submissive) {
@@ -238,14 +244,7 @@ void dirMaster(const std::string& Master, const std::string& Submissive) {
   }
 
   // Submissive folders the master lacks go with everything in them.
-  const std::vector<std::string> masterFolders = listTreeFolders("dirMaster", roots.source);
-  const std::set<std::string> known(masterFolders.begin(), masterFolders.end());
-  std::vector<std::string> submissiveFolders = listTreeFolders("dirMaster", roots.dest);
-  std::sort(submissiveFolders.begin(), submissiveFolders.end());
-  for (auto it = submissiveFolders.rbegin(); it != submissiveFolders.rend(); ++it) {
-    if (!known.count(mapEntry(*it, roots.dest, roots.source))) tree::removeTree(*it);
-    processPendingMessages();
-  }
+  removeFoldersSourceLacks("dirMaster", roots, [](const std::string&) { return true; });
 }
 
 void setPendingMessagesHandler(std::function<void()> handler) { pendingMessagesHandler() = std::move(handler); }

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "HostlibTestSupport.h"
 #include "TestSupport.h"
 #include "ostrel/hostlib/DebugText.h"
 #include "ostrel/hostlib/DirFunctions.h"
@@ -19,6 +20,8 @@ using ostrel::test::readFile;
 using ostrel::test::ScratchFolder;
 using ostrel::test::writeFile;
 namespace fs = std::filesystem;
+
+using ostrel::test::InFolder;
 
 namespace {
 
@@ -63,16 +66,6 @@ std::time_t ageOf(const std::string& path) {
   EXPECT_EQ(::stat(path.c_str(), &st), 0);
   return st.st_mtim.tv_sec;
 }
-
-// Runs a test body in a folder and returns to the old current folder afterwards.
-class InFolder {
-public:
-  explicit InFolder(const std::string& folder) : old_(GetCurrentDir()) { SetCurrentDir(folder); }
-  ~InFolder() { SetCurrentDir(old_); }
-
-private:
-  std::string old_;
-};
 
 // ----- single folders ---------------------------------------------------------------------------------
 

@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "HostlibTestSupport.h"
 #include "TestSupport.h"
 #include "ostrel/hostlib/FileFunctions.h"
 #include "ostrel/hostlib/ScriptError.h"
@@ -23,13 +24,9 @@ using ostrel::test::writeFile;
 using ostrel::ui::TStringList;
 using Items = std::vector<std::string>;
 
-namespace {
+using ostrel::test::itemsOf;
 
-Items itemsOf(const TStringList& list) {
-  Items out;
-  for (int i = 0; i < list.Count(); ++i) out.push_back(list.Get(i));
-  return out;
-}
+namespace {
 
 void setModificationTime(const std::string& path, std::time_t seconds, long nanoseconds = 0) {
   const timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "HostlibTestSupport.h"
 #include "ostrel/hostlib/ListFunctions.h"
 #include "ostrel/hostlib/RandomFunctions.h"
 #include "ostrel/hostlib/ScriptError.h"
@@ -12,13 +13,9 @@ using namespace ostrel::hostlib;
 using ostrel::ui::TStringList;
 using Items = std::vector<std::string>;
 
-namespace {
+using ostrel::test::itemsOf;
 
-Items itemsOf(const TStringList& list) {
-  Items out;
-  for (int i = 0; i < list.Count(); ++i) out.push_back(list.Get(i));
-  return out;
-}
+namespace {
 
 std::unique_ptr<TStringList> listOf(const Items& items) {
   auto list = std::make_unique<TStringList>();

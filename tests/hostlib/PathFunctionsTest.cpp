@@ -3,12 +3,15 @@
 #include <string>
 #include <unistd.h>
 
+#include "HostlibTestSupport.h"
 #include "TestSupport.h"
 #include "ostrel/hostlib/PathFunctions.h"
 
 using namespace ostrel::hostlib;
 using ostrel::test::ScratchFolder;
 using ostrel::test::writeFile;
+
+using ostrel::test::InFolder;
 
 namespace {
 
@@ -105,16 +108,6 @@ TEST(PathFunctions, ShortPathNameIsTheExistingPathItself) {
   EXPECT_EQ(strExtractShortPathName(dir.file("missing")), "");
   EXPECT_EQ(strExtractShortPathName(""), "");
 }
-
-// Changes the current folder for one test and restores it.
-class InFolder {
-public:
-  explicit InFolder(const std::string& folder) : old_(GetCurrentDir()) { SetCurrentDir(folder); }
-  ~InFolder() { SetCurrentDir(old_); }
-
-private:
-  std::string old_;
-};
 
 TEST(PathFunctions, ExpandAgainstTheCurrentFolder) {
   ScratchFolder dir;

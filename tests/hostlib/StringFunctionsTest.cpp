@@ -7,12 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "HostlibTestSupport.h"
 #include "ostrel/hostlib/ScriptError.h"
 #include "ostrel/hostlib/StringFunctions.h"
 #include "ostrel/platform/FormatSettings.h"
 
 using namespace ostrel::hostlib;
 using ostrel::ui::TStringList;
+
+using ostrel::test::itemsOf;
 
 namespace {
 
@@ -169,12 +172,6 @@ TEST(StringFunctions, ReplaceAllIgnoresAsciiCaseOnly) {
       {"stra\xC3\x9f" "e", "STRASSE", "x", "stra\xC3\x9f" "e"},
   };
   for (const auto& c : cases) EXPECT_EQ(strReplaceAll(c.s, c.oldPattern, c.newPattern), c.out) << c.s;
-}
-
-std::vector<std::string> itemsOf(const TStringList& list) {
-  std::vector<std::string> out;
-  for (int i = 0; i < list.Count(); ++i) out.push_back(list.Get(i));
-  return out;
 }
 
 TEST(StringFunctions, ParseCutsAtTheDelimiterKeepingEmptyPiecesButTheLast) {

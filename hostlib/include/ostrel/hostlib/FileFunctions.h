@@ -43,7 +43,8 @@ void fileLog(const std::string& Filename, const std::string& Entry);
 // Appends to lst the files in FDirectory (and with Recurse in all its sub-folders, depth first,
 // names sorted within each folder) that pass Filter. Folders are never listed, nor hidden entries
 // (names starting with "."), nor anything that is not a regular file; linked folders are not
-// entered. Entries are FDirectory with "/" (and "\" turned into "/") + the relative name.
+// entered. Entries are FDirectory with "/" (and "\" turned into "/") + the relative name; an
+// empty FDirectory lists the current folder by bare names.
 // Filter: items separated by ";", "," or blanks, each a wildcard pattern ("*", "?") matched against
 // the name without regard to ASCII case; "*.*" and "*" pass every file, and an item starting with
 // "." stands for "*" + item (".txt" is "*.txt"). A filter without items passes nothing.
