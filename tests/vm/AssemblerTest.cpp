@@ -73,6 +73,8 @@ struct ErrorCase {
 TEST(Assembler, ErrorsNameTheLine) {
   const ErrorCase cases[] = {
       {"type Float", 1, "unknown type code Float"},
+      {"type U8\nvar", 2, "expected a type index"},
+      {"proc internal\n  12", 2, "unknown instruction 12"},
       {"type 1 U8", 1, "type number out of order (next is 0)"},
       {"type U8\nvar 0\nversion 20", 3, "version must come before the first entry"},
       {"Return", 1, "an instruction belongs inside an internal procedure"},

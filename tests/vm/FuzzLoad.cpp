@@ -107,6 +107,7 @@ bool load(std::string_view bytes) {
 
 int fuzzLoadOne(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  assemble(bytes);  // the same bytes as assembler text: refused or assembled, never a crash
   const bool loaded = load(bytes);
 
   const Disassembly d = disassemble(std::span(data, size));

@@ -363,7 +363,8 @@ private:
     next();
     endProc();
     // "var 3" is the type alone; "var 0 3" numbers the entry first.
-    if (toks_[pos_ + 1].kind == Tok::Word && isDigits(toks_[pos_ + 1].text))
+    if (peek().kind == Tok::Word && toks_[pos_ + 1].kind == Tok::Word &&
+        isDigits(toks_[pos_ + 1].text))
       entryNumber(writer_.VarCount(), "var");
     const uint32_t type = u32("a type index");
     std::optional<std::string> name;
@@ -450,7 +451,7 @@ private:
 
   void instruction() {
     if (!inProc_) fail("an instruction belongs inside an internal procedure");
-    if (isDigits(peek().text) && toks_[pos_ + 1].kind == Tok::Word) {
+    if (peek().kind == Tok::Word && isDigits(peek().text) && toks_[pos_ + 1].kind == Tok::Word) {
       const uint32_t at = u32("a position");
       if (at != emitter_.Position())
         fail("position " + std::to_string(at) + " but the code is at " +
