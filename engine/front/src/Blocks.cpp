@@ -1,0 +1,118 @@
+// Statement blocks: what opens and ends each kind of block, and the debug records of statements.
+//
+// A block reads statements until the token that ends its kind (BlockInfo.h); each statement is
+// compiled by CompileStatement. Main and routine bodies end with a debug position and opReturn.
+
+#include "CompilerInternal.h"
+
+namespace ostrel::front {
+
+using enum TPSPascalCompilerErrorType;
+using Tok = TPSPasToken;
+using Kind = TPSBlockType;
+
+namespace {
+
+bool EndsOnEnd(Kind k) {
+  return k == Kind::bkMainBody || k == Kind::bkRoutineBody || k == Kind::bkBeginEnd || k == Kind::bkStatement ||
+         k == Kind::bkThenStatement || k == Kind::bkHandlerPart;
+}
+
+bool IsSingleStatement(Kind k) { return k == Kind::bkStatement || k == Kind::bkThenStatement; }
+
+}  // namespace
+
+void TPSPascalCompiler::WriteDebugPosition(TPSBlockInfo& block) {
+  const std::uint32_t position = parser_->TokenPos();
+  if (OnWriteLine) {
+    bool write = false;
+    Guarded([&] {
+      write = OnWriteLine(*this, position);
+      return true;
+    });
+    if (!write) return;
+  }
+  std::uint32_t row = parser_->Row();
+  std::uint32_t col = parser_->Col();
+  std::string fileName;
+  if (OnTranslateLineInfo) {
+    Guarded([&] {
+      OnTranslateLineInfo(*this, position, row, col, fileName);
+      return true;
+    });
+  }
+  debugOutput_.push_back('\x04');
+  debugOutput_ += fileName;
+  debugOutput_.push_back('\x01');
+  vm::appendU32(debugOutput_, block.ProcNo);
+  vm::appendU32(debugOutput_, static_cast<std::uint32_t>(block.Proc->Data.size()));
+  vm::appendU32(debugOutput_, position);
+  vm::appendU32(debugOutput_, row);
+  vm::appendU32(debugOutput_, col);
+}
+
+bool TPSPascalCompiler::CompileBlock(TPSBlockInfo& block) {
+  const Kind kind = block.SubType;
+  if (kind == Kind::bkMainBody || kind == Kind::bkRoutineBody || kind == Kind::bkBeginEnd) parser_->Next();
+  for (bool done = false; !done;) {
+    if (hasError_) return false;
+    switch (parser_->TokenId()) {
+      case Tok::ptSemicolon:
+        if (IsSingleStatement(kind)) {
+          done = true;
+        } else {
+          parser_->Next();
+        }
+        continue;
+      case Tok::ptEnd:
+        if (!EndsOnEnd(kind)) return Error(ecIdentifierExpected);
+        done = true;
+        continue;
+      case Tok::ptElse:
+        if (kind != Kind::bkThenStatement) return Error(ecIdentifierExpected);
+        done = true;
+        continue;
+      case Tok::ptUntil:
+        WriteDebugPosition(block);
+        if (kind != Kind::bkRepeatBody) return Error(ecIdentifierExpected);
+        done = true;
+        continue;
+      case Tok::ptExcept:
+      case Tok::ptFinally:
+        if (kind != Kind::bkTryPart && kind != Kind::bkHandlerPart) return Error(ecEndExpected);
+        done = true;
+        continue;
+      case Tok::ptEndOfFile:
+        return Error(ecUnexpectedEndOfFile);
+      case Tok::ptBegin: {
+        TPSBlockInfo nested(*block.Proc, block.ProcNo, &block, Kind::bkBeginEnd);
+        if (!CompileBlock(nested)) return false;
+        parser_->Next();  // its END
+        break;
+      }
+      default:
+        if (!CompileStatement(block)) return false;
+        break;
+    }
+    if (IsSingleStatement(kind)) done = true;
+  }
+
+  if (kind == Kind::bkMainBody || kind == Kind::bkRoutineBody) {
+    WriteDebugPosition(block);
+    block.Proc->Data.push_back(static_cast<char>(vm::opReturn));
+    parser_->Next();  // END
+    if (kind == Kind::bkMainBody) {
+      // The text after the final period is not read: no Next here.
+      if (parser_->TokenId() != Tok::ptPeriod) return Error(ecPeriodExpected);
+    } else {
+      if (parser_->TokenId() != Tok::ptSemicolon) return Error(ecSemicolonExpected);
+      parser_->Next();
+    }
+  } else if (IsSingleStatement(kind)) {
+    const Tok next = parser_->TokenId();
+    if (next != Tok::ptElse && next != Tok::ptEnd && next != Tok::ptSemicolon) return Error(ecSemicolonExpected);
+  }
+  return true;
+}
+
+}  // namespace ostrel::front

@@ -1,0 +1,96 @@
+#pragma once
+
+// Pieces of the compiler shared by its source files.
+
+#include <exception>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ostrel/front/Compiler.h"
+#include "ostrel/vm/ContainerWriter.h"
+
+namespace ostrel::front {
+
+// Top-level states of a script.
+enum class TPSPascalCompiler::Section : std::uint8_t {
+  Start,
+  AfterProgram,
+  AfterUnit,
+  Declarations,
+  InterfacePart,
+  InterfaceDeclarations,
+  ImplementationPart,
+};
+
+// What is being declared decides which names it may not repeat (the duplicate table).
+enum class TPSPascalCompiler::DeclKind : std::uint8_t {
+  Type,
+  Constant,
+  Routine,
+  EnumValue,
+  GlobalVar,
+  LocalVar,
+  Parameter,
+  Label,
+};
+
+// How parameter types are read: script routines take a type name or `array of T`; registered
+// declarations turn `array of T` into the named open-array types; the simple header parser of the
+// predefined routines takes type names only.
+enum class TPSPascalCompiler::ParamStyle : std::uint8_t { Script, Registered, Simple };
+
+// The names a new name is compared with, beyond the compiler's own lists.
+struct TPSPascalCompiler::DupScope {
+  const std::vector<TPSName>* Group = nullptr;   // names earlier in the same declaration
+  const TPSParametersDecl* Params = nullptr;     // the signature being read
+  const TPSName* OwnName = nullptr;              // the routine whose parameters these are
+  const TPSInternalProcedure* Proc = nullptr;    // the routine whose locals and labels count
+};
+
+// Reading a declaration string (or part of the script) without messages: an error there only fails
+// the reading, and the caller reports the failure its own way. With a text, the reading uses a
+// tokenizer of its own over a copy of that text; without, it goes on with the current tokenizer.
+class TPSPascalCompiler::DeclarationScope {
+ public:
+  DeclarationScope(TPSPascalCompiler& compiler, std::string_view text);
+  explicit DeclarationScope(TPSPascalCompiler& compiler);
+  ~DeclarationScope();
+  DeclarationScope(const DeclarationScope&) = delete;
+  DeclarationScope& operator=(const DeclarationScope&) = delete;
+
+  bool Failed() const { return compiler_.quietFailed_; }
+
+ private:
+  TPSPascalCompiler& compiler_;
+  TPSPascalParser* savedParser_;
+  bool savedFailed_;
+  std::string text_;
+  TPSPascalParser parser_;
+};
+
+template <class F>
+bool TPSPascalCompiler::Guarded(F&& call) {
+  try {
+    return call();
+  } catch (const std::exception& e) {
+    Error(TPSPascalCompilerErrorType::ecCustomError, e.what());
+  } catch (...) {
+    Error(TPSPascalCompilerErrorType::ecCustomError, "Unknown exception");
+  }
+  return false;
+}
+
+template <class T>
+T* TPSPascalCompiler::NewType(const TPSName* name) {
+  auto type = std::make_unique<T>();
+  type->Name = name != nullptr ? *name : AnonymousName();
+  T* raw = type.get();
+  types_.push_back(std::move(type));
+  return raw;
+}
+
+// The value of a string literal token: quotes removed, doubled quotes made single.
+std::string UnquoteString(std::string_view raw);
+
+}  // namespace ostrel::front
