@@ -297,7 +297,7 @@ TEST_F(ValueOps, LongChainsOfOwnedCopiesReleaseWithoutDeepRecursion) {
   const TPSTypeRec* rec = t(11);
   void* next = nullptr;
   for (int i = 0; i < 200000; ++i) {
-    void* r = allocValue(rec);
+    void* r = newOwnedValue(rec);
     if (next != nullptr) store(r, PointerValue{next, rec, kPointerOwnsCopy});
     next = r;
   }
@@ -310,7 +310,7 @@ TEST_F(ValueOps, CopyingTooDeepIsOutOfMemoryAndLeavesTheDestination) {
   const TPSTypeRec* rec = t(11);
   void* next = nullptr;
   for (uint32_t i = 0; i < kMaxCopyDepth; ++i) {
-    void* r = allocValue(rec);
+    void* r = newOwnedValue(rec);
     if (next != nullptr) store(r, PointerValue{next, rec, kPointerOwnsCopy});
     next = r;
   }

@@ -1,5 +1,8 @@
 #include "ostrel/vm/Exec.h"
 
+#include <stdexcept>
+
+#include "ExecInternal.h"
 #include "ostrel/vm/Values.h"
 
 namespace ostrel::vm {
@@ -14,13 +17,30 @@ std::string upperAscii(std::string_view s) {
 
 }  // namespace
 
-TPSExec::TPSExec() = default;
+TPSExec::TPSExec() {
+  // By-reference slots anywhere may designate call-stack slots; they are checked against it.
+  globals_.SetViewStack(&callStack_);
+  temps_.SetViewStack(&callStack_);
+  RegisterBuiltins();
+}
 
-TPSExec::~TPSExec() { TPSExec::Unload(); }
+TPSExec::~TPSExec() {
+  inRun_ = false;
+  TPSExec::Unload();
+}
 
 void TPSExec::Unload() {
+  if (inRun_) return;  // rule 5
   // Rule 1: values first (finalising one may call into host code), resources last.
+  frames_.clear();
+  current_ = nullptr;
+  currentProc_ = nullptr;
+  currentProcNo_ = kNoPosition;
+  currentPos_ = kNoPosition;
+  resumeAt_ = nullptr;
+  runEnded_ = false;
   callStack_.Clear();
+  translated_.clear();  // pooled constants are values too
   temps_.Clear();
   globals_.Clear();
   exportedVars_.clear();
@@ -32,13 +52,15 @@ void TPSExec::Unload() {
   resources.swap(resources_);
   for (auto it = resources.rbegin(); it != resources.rend(); ++it) it->release(*this, it->data);
 
+  pcharTexts_.clear();
   mainProc_ = kNoMainProc;
   version_ = 0;
   status_ = stNotLoaded;
+  frameBase_ = kNoPosition;
 }
 
 void TPSExec::ResetGlobals() {
-  if (status_ != stLoaded) return;
+  if (status_ != stLoaded || inRun_) return;
   callStack_.Clear();
   temps_.Clear();
   for (size_t i = 0; i < globals_.Count(); ++i) {
@@ -125,10 +147,20 @@ void* TPSExec::FindResourceByRelease(TPSResourceRelease release) const {
 }
 
 void TPSExec::SetException(TIFException code, std::string param, uint32_t procNo, uint32_t pos) {
-  exceptionCode_ = code;
-  exceptionParam_ = std::move(param);
-  exceptionProc_ = procNo;
-  exceptionPos_ = pos;
+  exception_ = TPSExceptionInfo{code, std::move(param), procNo, pos, {}};
+}
+
+const char* TPSExec::InternPChar(std::string_view text) {
+  if (text.empty()) return "";
+  return pcharTexts_.emplace(text).first->c_str();
+}
+
+void TPSExec::GetNotificationVariant(std::string_view, void*) {
+  throw std::runtime_error("Unable to read variant");
+}
+
+void TPSExec::SetNotificationVariant(std::string_view, const void*) {
+  throw std::runtime_error("Unable to write variant");
 }
 
 }  // namespace ostrel::vm

@@ -66,6 +66,7 @@ public:
     auto& procs = exec_.procs_;
     if (e.External) {
       auto rec = std::make_unique<TPSExternalProcRec>();
+      rec->ProcNo = e.Index;
       rec->Name = e.Name;
       rec->Declaration = e.Declaration;
       TPSExternalProcRec& ref = *rec;
@@ -76,6 +77,7 @@ public:
       return {};
     }
     auto rec = std::make_unique<TPSInternalProcRec>();
+    rec->ProcNo = e.Index;
     rec->CodeLength = static_cast<uint32_t>(e.Code.size());
     rec->Code = std::make_unique<uint8_t[]>(e.Code.size());
     std::copy(e.Code.begin(), e.Code.end(), rec->Code.get());
@@ -134,6 +136,7 @@ private:
 };
 
 bool TPSExec::LoadContainer(std::string_view container) {
+  if (inRun_) return false;  // rule 5 of Exec.h: nothing the run uses goes away under it
   Unload();
   ClearException();
   ContainerLoader loader(*this);

@@ -13,11 +13,12 @@ namespace ostrel::vm {
 Slot* TPSStack::pushSlow(const TPSTypeRec* t) {
   const uint32_t bytes = slotBytes(t);
   if (bytesInUse_ + bytes > limit_) return nullptr;
-  try {
-    if (entries_.size() == entries_.capacity())
-      entries_.reserve(std::max<size_t>(64, entries_.capacity() * 2));
-  } catch (const std::bad_alloc&) {
-    return nullptr;
+  if (count_ == capacity_) {
+    const size_t grown = std::max<size_t>(64, capacity_ * 2);
+    auto* e = static_cast<Entry*>(std::realloc(entries_, grown * sizeof(Entry)));
+    if (e == nullptr) return nullptr;
+    entries_ = e;
+    capacity_ = grown;
   }
 
   Slot* s;
@@ -48,7 +49,7 @@ Slot* TPSStack::pushSlow(const TPSTypeRec* t) {
   }
   s->Type = t;
   bytesInUse_ += bytes;
-  entries_.push_back({s, segment});
+  entries_[count_++] = Entry{s, segment, ++serial_};
   return s;
 }
 
@@ -66,36 +67,29 @@ void TPSStack::releaseSegmentsAbove(uint32_t index) {
   }
 }
 
-void TPSStack::Pop() {
-  const Entry e = entries_.back();
+void TPSStack::popSlow(const Entry& e) {
   Slot* s = e.slot;
-  const TPSTypeRec* t = s->Type;
-  finalizeValue(s->value(), t);
-  entries_.pop_back();
-  bytesInUse_ -= slotBytes(t);
   if (e.segment == kOwnBlock) {
     std::free(s);
     return;
   }
   const auto offset = static_cast<uint32_t>(reinterpret_cast<uint8_t*>(s) - segments_[e.segment]);
-  if (e.segment != current_) {
-    selectSegment(e.segment, offset);
-    releaseSegmentsAbove(e.segment + 1);  // keep one emptied segment as a spare
-  } else {
-    used_ = offset;
-  }
+  selectSegment(e.segment, offset);
+  releaseSegmentsAbove(e.segment + 1);  // keep one emptied segment as a spare
 }
 
 void TPSStack::PopTo(size_t count) {
-  while (entries_.size() > count) Pop();
+  while (count_ > count) Pop();
 }
 
 void TPSStack::Clear() {
   PopTo(0);
   for (uint8_t* block : segments_) std::free(block);
   segments_.clear();
-  entries_.clear();
-  entries_.shrink_to_fit();
+  std::free(entries_);
+  entries_ = nullptr;
+  count_ = 0;
+  capacity_ = 0;
   segmentBase_ = nullptr;
   segmentEnd_ = 0;
   used_ = 0;
@@ -104,7 +98,7 @@ void TPSStack::Clear() {
 }
 
 Slot* TPSStack::At(int64_t i) const {
-  const auto count = static_cast<int64_t>(entries_.size());
+  const auto count = static_cast<int64_t>(count_);
   if (i < 0) i += count;
   if (i < 0 || i >= count) return nullptr;
   return entries_[size_t(i)].slot;
@@ -115,7 +109,8 @@ uint8_t* TPSStack::valueFor(int64_t i, const TPSTypeRec*& type) const {
   if (s == nullptr) throw ValueError(exceptionTemplate(erOutOfStackRange));
   if (s->Type->BaseType == tcPointer) {
     const auto p = load<PointerValue>(s->value());
-    if (p.Data == nullptr) throw ValueError(exceptionTemplate(erNullPointerException));
+    if (p.Data == nullptr || (isStackViewKeep(p.Keep) && !viewStack_->ViewAlive(p.Keep)))
+      throw ValueError(exceptionTemplate(erNullPointerException));
     type = p.Type;
     return static_cast<uint8_t*>(p.Data);
   }

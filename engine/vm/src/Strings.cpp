@@ -1,5 +1,8 @@
 #include "ostrel/vm/Strings.h"
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -59,6 +62,22 @@ void setUnicode(void* value, std::u16string_view text) { setString<char16_t>(val
 void assignWide(void* dst, const void* src) {
   if (dst == src) return;
   setString<char16_t>(dst, unicodeView(src));
+}
+
+void appendAnsi(void* value, std::string_view tail) {
+  AnsiBlock* b = stringRef<char>(value);
+  const size_t length = size_t(b->Length);
+  if (tail.size() > kMaxBlockBytes - length) throw std::bad_alloc();
+  const size_t needed = sizeof(AnsiBlock) + length + tail.size() + 1;
+  if (malloc_usable_size(b) < needed) {
+    const size_t grown = std::min(std::max(needed, 2 * (sizeof(AnsiBlock) + length + 1)),
+                                  sizeof(AnsiBlock) + kMaxBlockBytes + 1);
+    b = static_cast<AnsiBlock*>(blockRealloc(b, grown));
+    store(value, b);
+  }
+  std::memcpy(b->data() + length, tail.data(), tail.size());
+  b->Length = int64_t(length + tail.size());
+  b->data()[b->Length] = '\0';
 }
 
 char* makeUniqueAnsi(void* value) { return makeUnique<char>(value); }

@@ -107,8 +107,10 @@ struct BuiltinTypes {
   TPSTypeRec returnAddress{tcReturnAddress};
   TPSTypeRec variant{tcVariant};
   TPSTypeRec_Array variantArray;
+  TPSTypeRec pointer{tcPointer};
   BuiltinTypes() {
     returnAddress.ComputeSize();
+    pointer.ComputeSize();
     variant.ComputeSize();
     variantArray.ElementType = &variant;
     variantArray.ComputeSize();
@@ -125,5 +127,6 @@ const BuiltinTypes& builtins() {
 const TPSTypeRec* returnAddressType() { return &builtins().returnAddress; }
 const TPSTypeRec* variantType() { return &builtins().variant; }
 const TPSTypeRec_Array* variantArrayType() { return &builtins().variantArray; }
+const TPSTypeRec* pointerType() { return &builtins().pointer; }
 
 }  // namespace ostrel::vm

@@ -22,9 +22,7 @@ namespace {
 constexpr int kInlineReleaseDepth = 64;
 
 struct PendingRelease {
-  ArrayBlock* array;        // an array block whose last reference went, or
-  void* copy;               // a private copy of a value of `type`
-  const TPSTypeRec* type;
+  ArrayBlock* array;  // a block whose last reference went
 };
 
 thread_local int tReleaseDepth = 0;
@@ -39,13 +37,8 @@ ArrayBlock* blockOf(void* raw) {
 }
 
 void runRelease(const PendingRelease& r) noexcept {
-  if (r.array != nullptr) {
-    finalizeValues(r.array->data(), r.array->elementType(), size_t(r.array->length()));
-    blockFree(rawOf(r.array));
-  } else {
-    finalizeValues(r.copy, r.type);
-    blockFree(r.copy);
-  }
+  finalizeValues(r.array->data(), r.array->elementType(), size_t(r.array->length()));
+  blockFree(rawOf(r.array));
 }
 
 void scheduleRelease(const PendingRelease& r) noexcept {
@@ -83,28 +76,20 @@ struct CopyDepthGuard {
 
 // ---- Pointers -----------------------------------------------------------------------------------
 
-ArrayBlock* holderOf(const PointerValue& p) {
-  return p.Keep > kPointerOwnsCopy ? reinterpret_cast<ArrayBlock*>(p.Keep) : nullptr;
-}
+void releasePointerState(const PointerValue& p) noexcept { releaseArray(pointerHeldBlock(p)); }
 
-void releasePointerState(const PointerValue& p) noexcept {
-  if (p.Keep == kPointerOwnsCopy) {
-    if (p.Data != nullptr) scheduleRelease({nullptr, p.Data, p.Type});
-  } else if (ArrayBlock* holder = holderOf(p)) {
-    releaseArray(holder);
-  }
-}
-
-// A private, initialised copy of src, or nullptr when the type cannot be copied.
+// A private, initialised copy of src owned by a pointer, or nullptr when the type cannot be copied.
 void* makeCopy(const void* src, const TPSTypeRec* type) {
-  void* p = allocValue(type);
+  void* p = newOwnedValue(type);
+  bool ok;
   try {
-    if (copyValues(p, src, type)) return p;
+    ok = copyValues(p, src, type);
   } catch (...) {
-    freeValue(p, type);
+    releaseOwnedValue(p);
     throw;
   }
-  freeValue(p, type);
+  if (ok) return p;
+  releaseOwnedValue(p);
   return nullptr;
 }
 
@@ -123,7 +108,7 @@ bool copyPointer(void* dst, const void* src) {
       fresh.Keep = kPointerOwnsCopy;
     } else {
       fresh = s;
-      retainArray(holderOf(s));
+      retainArray(pointerHeldBlock(s));
     }
   }
   store(dst, fresh);
@@ -190,13 +175,20 @@ ArrayBlock* newArrayBlock(const TPSTypeRec* elementType, int64_t length) {
 
 void releaseArray(ArrayBlock* b) noexcept {
   if (b == nullptr || b->RefCount < 0) return;
-  if (--b->RefCount == 0) scheduleRelease({b, nullptr, nullptr});
+  if (--b->RefCount == 0) scheduleRelease({b});
 }
 
-void pointerSetView(void* value, void* data, const TPSTypeRec* type, ArrayBlock* holder) {
-  retainArray(holder);
+void* newOwnedValue(const TPSTypeRec* t) {
+  // A zero-size value still gets its block: the pointer needs an address to own.
+  ArrayBlock* b = newArrayBlock(t, 1);
+  if (b == nullptr) throw std::bad_alloc();
+  return b->data();
+}
+
+void pointerSetView(void* value, void* data, const TPSTypeRec* type, uintptr_t keep) {
+  if ((keep & kKeepTagMask) == 0) retainArray(reinterpret_cast<ArrayBlock*>(keep));
   const auto old = load<PointerValue>(value);
-  store(value, PointerValue{data, type, reinterpret_cast<uintptr_t>(holder)});
+  store(value, PointerValue{data, type, keep});
   releasePointerState(old);
 }
 

@@ -62,4 +62,31 @@ public:
 inline constexpr const char* kInvalidArrayText = "Invalid array";
 inline constexpr const char* kTypeMismatchText = "Type Mismatch";
 
+// Exceptions host code (and the engine's own routines) throw to report a script error. The
+// executor converts whatever escapes a host procedure or a value routine:
+//   EPSException          erCustomError with its message, at its own procedure and position
+//   DivideByZeroError     ErDivideByZero (integer or floating-point division by zero)
+//   MathError             ErMathError (any other floating-point failure)
+//   std::bad_alloc        erOutOfMemory
+//   other std::exception  erException with its message ("Exception: ...")
+//   anything else         erException with an empty parameter
+// The exception object becomes the error's host object (TPSExceptionInfo::Object).
+class EPSException : public std::runtime_error {
+public:
+  EPSException(const std::string& message, uint32_t procNo, uint32_t pos)
+      : std::runtime_error(message), ProcNo(procNo), Pos(pos) {}
+  uint32_t ProcNo;
+  uint32_t Pos;
+};
+
+class DivideByZeroError : public std::runtime_error {
+public:
+  DivideByZeroError() : std::runtime_error("Division by zero") {}
+};
+
+class MathError : public std::runtime_error {
+public:
+  MathError() : std::runtime_error("Invalid floating point operation") {}
+};
+
 }  // namespace ostrel::vm

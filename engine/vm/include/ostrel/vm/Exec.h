@@ -1,8 +1,7 @@
-// TPSExec: the executor's loaded state. It loads a bytecode container into run-time type
-// records, procedure records and a global variable area, binds the container's external
-// procedures to the host procedures and special importers registered with it, and owns the
-// three variable stacks and the resources that host code attaches. Running the loaded code
-// builds on this class.
+// TPSExec: the executor. It loads a bytecode container into run-time type records, procedure
+// records and a global variable area, binds the container's external procedures to the host
+// procedures and special importers registered with it, owns the three variable stacks and the
+// resources that host code attaches, and runs the loaded code (Run, ExecRun.cpp).
 //
 // Lifetime rules:
 // 1. Unload finalises values before anything they may call into goes away: the stacks first, then
@@ -10,14 +9,21 @@
 // 2. Type records are destroyed last-to-first: attribute values refer to earlier types.
 // 3. Loading never throws: every rejection records the error as the current exception, unloads
 //    and returns false. An allocation failure is "Out Of Memory".
+// 4. Running never throws either: every failure, a host exception included, becomes a script
+//    error (code, parameter, procedure, position) that a try block may catch; an uncaught one
+//    ends the run with Run returning false and the executor paused for inspection.
+// 5. Nothing that frees what a run uses happens during the run: Unload, LoadContainer and
+//    ResetGlobals called from host code inside a run are refused.
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "ostrel/vm/Bytecode.h"
@@ -50,6 +56,25 @@ using TPSAttributeHandler = std::function<bool(TPSExec& exec, std::string_view t
 using TPSResourceRelease = void (*)(TPSExec& exec, void* data);
 
 inline constexpr uint32_t kNoPosition = 0xFFFFFFFF;
+
+// An error as the executor records it: the current exception, or the one an except part caught.
+struct TPSExceptionInfo {
+  TIFException Code = ErNoError;
+  std::string Param;
+  uint32_t ProcNo = kNoPosition;  // index in the procedure list, kNoPosition when unknown
+  uint32_t Pos = kNoPosition;     // byte position in that procedure's code
+  std::exception_ptr Object;      // the host exception behind the error, if any
+};
+
+// Called before every instruction while set (the debugger's and a watchdog's hook).
+using TPSInstructionHook = std::function<void(TPSExec& exec)>;
+// Called whenever an error is raised, before the executor looks for a handler.
+using TPSErrorNotification = std::function<void(TPSExec& exec, const TPSExceptionInfo& error)>;
+
+// Internal state of a run (ExecInternal.h).
+struct TPSTranslatedProc;
+struct TPSExceptionFrame;
+class ObjectModel;
 
 class TPSExec {
 public:
@@ -122,19 +147,88 @@ public:
   // The data of the first resource with that release routine, or nullptr.
   void* FindResourceByRelease(TPSResourceRelease release) const;
 
+  // The procedures every executor provides (IntToStr, Copy, Length, ExceptionType, ...); the
+  // constructor registers them, and again whoever cleared the registry.
+  void RegisterBuiltins();
+
+  // ---- Running -----------------------------------------------------------------------------------
+
+  // Runs the main procedure from the start, or resumes a paused run; true when the run ended
+  // without an unhandled error. A run that ended with an unhandled error (or ran to its end after
+  // a resume) leaves the executor paused; the next Run starts again from a clean state.
+  virtual bool Run();
+  // Running: the loop ends after the current instruction, status stLoaded. Paused: status
+  // stLoaded, the call stack and temporary area emptied.
+  virtual void RequestStop();
+  // Running: the loop ends after the current instruction, status stPaused; Run resumes it.
+  virtual void RequestPause();
+  // Records the error and hands it to the innermost exception frame that takes it (a finally
+  // part runs with the error pending, an except part catches it); when none does the run ends.
+  // ErNoError only clears the current exception. Called from a host procedure or hook, the
+  // frames are unwound after it returns, so the slots it works on stay valid until then.
+  virtual void RaiseScriptError(uint32_t procNo, uint32_t pos, TIFException code, std::string param,
+                                std::exception_ptr object = {});
+  // RaiseScriptError at the current procedure and position, after the error notification.
+  void RaiseError(TIFException code, std::string param = {}, std::exception_ptr object = {});
+  // Called before every instruction when the instruction hook is set or a subclass asked for it
+  // (CallBeforeInstruction); the base calls the hook.
+  virtual void BeforeInstruction();
+
+  void SetInstructionHook(TPSInstructionHook hook);
+  void SetErrorNotification(TPSErrorNotification notify) { errorNotification_ = std::move(notify); }
+  // When set, ResetGlobals follows every run that ends normally.
+  void SetResetGlobalsAfterRun(bool on) { resetGlobalsAfterRun_ = on; }
+  bool ResetGlobalsAfterRun() const { return resetGlobalsAfterRun_; }
+
+  // The procedure and position being executed (inside a host procedure: the position after the
+  // call instruction); kNoPosition when not running.
+  uint32_t CurrentProcNo() const { return currentProcNo_; }
+  uint32_t CurrentPosition() const { return currentPos_; }
+  const TPSInternalProcRec* CurrentProc() const { return currentProc_; }
+  bool JumpFlag() const { return flag_; }
+
+  // How class and interface operations ask host objects about themselves (not owned); without
+  // one, no object is of any class and none offers an interface.
+  void SetObjectModel(ObjectModel* model) { objectModel_ = model; }
+  ObjectModel* GetObjectModel() const { return objectModel_; }
+
+  // The characters of a tcPChar value made by the script (assignment, concatenation): kept by the
+  // executor until it unloads, one copy per distinct text; "" for the empty text, never nil.
+  const char* InternPChar(std::string_view text);
+
+  // Notification variants: reads and writes the script forwards to the executor's owner. The
+  // base refuses them ("Unable to read variant" / "Unable to write variant").
+  virtual void GetNotificationVariant(std::string_view name, void* variantOut);
+  virtual void SetNotificationVariant(std::string_view name, const void* variant);
+
   // ---- Current exception -------------------------------------------------------------------------
 
-  TIFException ExceptionCode() const { return exceptionCode_; }
-  const std::string& ExceptionParam() const { return exceptionParam_; }
-  uint32_t ExceptionProcNo() const { return exceptionProc_; }
-  uint32_t ExceptionPos() const { return exceptionPos_; }
-  std::string ExceptionText() const { return exceptionToString(exceptionCode_, exceptionParam_); }
+  TIFException ExceptionCode() const { return exception_.Code; }
+  const std::string& ExceptionParam() const { return exception_.Param; }
+  uint32_t ExceptionProcNo() const { return exception_.ProcNo; }
+  uint32_t ExceptionPos() const { return exception_.Pos; }
+  const std::exception_ptr& ExceptionObject() const { return exception_.Object; }
+  const TPSExceptionInfo& Exception() const { return exception_; }
+  std::string ExceptionText() const { return exceptionToString(exception_.Code, exception_.Param); }
   void SetException(TIFException code, std::string param = {}, uint32_t procNo = kNoPosition,
                     uint32_t pos = kNoPosition);
   void ClearException() { SetException(ErNoError); }
+  // The error the innermost running except part caught, else the current exception: what the
+  // script's ExceptionType, ExceptionParam, ExceptionProc and ExceptionPos read.
+  const TPSExceptionInfo& HandledException() const;
+  // Raises again the error the innermost running except part caught (RaiseLastException).
+  void RaiseHandledException();
+
+  // Limits of a run: exception frames open at once (a loop that opens try blocks without closing
+  // them ends in "Out Of Memory").
+  static constexpr size_t kMaxExceptionFrames = 1 << 20;
 
 protected:
   friend class ContainerLoader;
+  friend class TPSRunner;
+
+  // A subclass that overrides BeforeInstruction sets this so the run loop calls it.
+  void CallBeforeInstruction(bool on);
 
   struct HostProc {
     TPSCallHandler handler;
@@ -172,10 +266,34 @@ protected:
   std::vector<AttributeType> attributeTypes_;
   std::vector<Resource> resources_;
 
-  TIFException exceptionCode_ = ErNoError;
-  std::string exceptionParam_;
-  uint32_t exceptionProc_ = kNoPosition;
-  uint32_t exceptionPos_ = kNoPosition;
+  TPSExceptionInfo exception_;
+
+  // ---- Run state (ExecRun.cpp) -------------------------------------------------------------------
+  std::vector<std::unique_ptr<TPSTranslatedProc>> translated_;  // per procedure, made on first use
+  std::vector<TPSExceptionFrame> frames_;                       // innermost last
+  TPSTranslatedProc* current_ = nullptr;
+  const TPSInternalProcRec* currentProc_ = nullptr;
+  uint32_t currentProcNo_ = kNoPosition;
+  uint32_t currentPos_ = kNoPosition;
+  uint32_t frameBase_ = kNoPosition;        // the current frame's return-address slot; -1: main
+  uint32_t pendingReturn_ = kNoPosition;    // position of an opReturn waiting for finally parts
+  const void* resumeAt_ = nullptr;          // where a paused run continues
+  TPSStatus entryStatus_ = stLoaded;        // what the end of the main procedure restores
+  bool flag_ = false;
+  bool runEnded_ = false;      // paused after an unhandled error or the end of a resumed run
+  bool inRun_ = false;
+  int hostDepth_ = 0;          // host procedures and hooks on the native stack
+  bool raiseDeferred_ = false; // a host procedure raised an error; unwind when it returns
+  const void* raiseTarget_ = nullptr;  // where the last unwind continues (nullptr: the run ends)
+  bool callBeforeInstruction_ = false;
+  bool hooked_ = false;        // the loop calls BeforeInstruction
+  const TPSTypeRec* byRefType_ = nullptr;  // the type of slots opPushVar pushes
+  const TPSTypeRec* raType_ = nullptr;     // return-address slots
+  bool resetGlobalsAfterRun_ = false;
+  TPSInstructionHook instructionHook_;
+  TPSErrorNotification errorNotification_;
+  ObjectModel* objectModel_ = nullptr;
+  std::unordered_set<std::string> pcharTexts_;
 };
 
 }  // namespace ostrel::vm

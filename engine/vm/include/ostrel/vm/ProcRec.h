@@ -17,9 +17,17 @@ class TPSExternalProcRec;
 // parameters from the last to the first, then the result slot (so slot -1 is the result of a
 // function, else the first parameter); by-reference parameters are tcPointer slots. The handler
 // reads and writes those slots and leaves them for the caller to pop. False without an error
-// raised means "Could not call proc".
+// raised means "Could not call proc". A handler may throw: the executor turns the exception into
+// a script error (ExecRun.cpp).
 using TPSCallHandler = bool (*)(TPSExec& exec, TPSExternalProcRec& proc, TPSStack& globals,
                                 TPSStack& stack);
+
+class TPSTypeRec_ProcPtr;
+// A host method held in a tcProcPtr value (procedure index 0, Object and Code set): Code is this
+// routine, called with the Object and the procedure-pointer type when the script calls the
+// value. The stack is laid out as for a call handler.
+using TPSMethodCall = bool (*)(TPSExec& exec, void* object, const TPSTypeRec_ProcPtr& type,
+                               TPSStack& stack);
 
 class TPSProcRec {
 public:
@@ -30,6 +38,7 @@ public:
   bool IsExternal() const { return external_; }
 
   TPSRuntimeAttributes Attributes;
+  uint32_t ProcNo = 0;  // position in the executor's procedure list
 
 protected:
   explicit TPSProcRec(bool external) : external_(external) {}

@@ -7,15 +7,20 @@
 // valid however far the stack grows; nothing is ever relocated.
 // Pushing costs no allocation in the common case; segments emptied by popping are kept one deep,
 // so a stack that oscillates at a segment boundary does not allocate each time.
+// Every push gets a serial number. A by-reference view of a slot names the slot by index and
+// serial (Values.h, stack views), so a view that outlived its slot is recognised and read as nil,
+// never as the memory a later slot reuses.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "ostrel/vm/TypeRec.h"
+#include "ostrel/vm/Values.h"
 
 namespace ostrel::vm {
 
@@ -39,35 +44,76 @@ public:
   // Pushes a slot of type t with its value initialised. nullptr (nothing pushed) when the stack
   // would exceed its byte limit or memory runs out: the caller reports "Out Of Memory".
   Slot* Push(const TPSTypeRec* t) {
-    const uint32_t bytes = slotBytes(t);
-    if (bytes <= kOwnBlockThreshold && bytes <= segmentEnd_ - used_ &&
-        bytesInUse_ + bytes <= limit_ && entries_.size() < entries_.capacity()) {
-      auto* s = reinterpret_cast<Slot*>(segmentBase_ + used_);
-      used_ += bytes;
-      bytesInUse_ += bytes;
+    const uint32_t size = t->Size;
+    const uint32_t bytes = (uint32_t(sizeof(Slot)) + size + 7u) & ~7u;
+    // Members are read into locals and written back before the slot is filled, so the stores
+    // into the slot cannot make the compiler read them again.
+    const uint32_t used = used_;
+    const uint64_t inUse = bytesInUse_ + bytes;
+    const size_t count = count_;
+    if (bytes <= kOwnBlockThreshold && bytes <= segmentEnd_ - used && inUse <= limit_ &&
+        count < capacity_) {
+      auto* s = reinterpret_cast<Slot*>(segmentBase_ + used);
+      Entry* e = entries_ + count;
+      const uint32_t serial = serial_ + 1;
+      const uint32_t segment = current_;
+      used_ = used + bytes;
+      bytesInUse_ = inUse;
+      count_ = count + 1;
+      serial_ = serial;
+      *e = Entry{s, segment, serial};
       s->Type = t;
-      std::memset(s->value(), 0, t->Size);
-      entries_.push_back({s, current_});
+      // The value area is whole words (slotBytes rounds up), so small values clear by words.
+      auto* w = reinterpret_cast<uint64_t*>(s->value());
+      switch ((size + 7) / 8) {
+        case 3: w[2] = 0; [[fallthrough]];
+        case 2: w[1] = 0; [[fallthrough]];
+        case 1: w[0] = 0; [[fallthrough]];
+        case 0: break;
+        default: std::memset(w, 0, size); break;
+      }
       return s;
     }
     return pushSlow(t);
   }
 
   // Pops the top slot, finalising its value. The stack must not be empty.
-  void Pop();
+  void Pop() {
+    const Entry e = entries_[count_ - 1];
+    Slot* s = e.slot;
+    const TPSTypeRec* t = s->Type;
+    if (t->Managed) finalizePopped(s->value(), t);
+    --count_;
+    bytesInUse_ -= slotBytes(t);
+    if (e.segment == current_) {
+      used_ = static_cast<uint32_t>(reinterpret_cast<uint8_t*>(s) - segmentBase_);
+      return;
+    }
+    popSlow(e);
+  }
   // Pops until Count() == count (no-op when count >= Count()).
   void PopTo(size_t count);
   // Finalises every slot and releases all memory.
   void Clear();
 
-  size_t Count() const { return entries_.size(); }
-  bool Empty() const { return entries_.empty(); }
+  size_t Count() const { return count_; }
+  bool Empty() const { return count_ == 0; }
   // Slot i from the bottom (0 is the first pushed); i must be below Count().
   Slot* operator[](size_t i) const { return entries_[i].slot; }
-  Slot* Top() const { return entries_.back().slot; }
+  Slot* Top() const { return entries_[count_ - 1].slot; }
   // Slot i from the bottom, or counted from the top when negative (-1 is the last slot);
   // nullptr when out of range.
   Slot* At(int64_t i) const;
+
+  // The Keep word of a view of (something inside) slot i, and whether a view's slot still exists.
+  uintptr_t ViewKeep(size_t i) const { return stackViewKeep(uint32_t(i), entries_[i].serial); }
+  bool ViewAlive(uintptr_t keep) const {
+    const uint32_t i = stackViewIndex(keep);
+    return i < count_ && (entries_[i].serial & 0x0FFFFFFF) == stackViewSerial(keep);
+  }
+  // The stack whose slots the stack views met by the typed accessors refer to (this one unless
+  // set: an executor points its global and temporary areas at its call stack).
+  void SetViewStack(const TPSStack* s) { viewStack_ = s; }
 
   uint64_t BytesInUse() const { return bytesInUse_; }
   uint64_t Limit() const { return limit_; }
@@ -102,15 +148,28 @@ private:
   struct Entry {
     Slot* slot;
     uint32_t segment;
+    uint32_t serial;
   };
 
   Slot* pushSlow(const TPSTypeRec* t);
+  void popSlow(const Entry& e);
+  // Finalising a popped value: a by-reference slot that holds nothing needs no call. The slot's
+  // memory is cleared by the next push, not here.
+  static void finalizePopped(uint8_t* value, const TPSTypeRec* t) {
+    if (t->BaseType == tcPointer) {
+      const auto keep = load<uintptr_t>(value + offsetof(PointerValue, Keep));
+      if (keep == 0 || isStackViewKeep(keep)) return;
+    }
+    finalizeManaged(value, t, 1);
+  }
   void selectSegment(uint32_t index, uint32_t used);
   void releaseSegmentsAbove(uint32_t index);
   // The value to read or write for slot i, and its type, through a tcPointer slot.
   uint8_t* valueFor(int64_t i, const TPSTypeRec*& type) const;
 
-  std::vector<Entry> entries_;
+  Entry* entries_ = nullptr;  // count_ used of capacity_, grown by doubling
+  size_t count_ = 0;
+  size_t capacity_ = 0;
   std::vector<uint8_t*> segments_;
   uint8_t* segmentBase_ = nullptr;
   uint32_t segmentEnd_ = 0;  // kSegmentBytes once a segment is selected
@@ -118,6 +177,8 @@ private:
   uint32_t current_ = 0;     // index of the current segment
   uint64_t bytesInUse_ = 0;
   uint64_t limit_;
+  uint32_t serial_ = 0;
+  const TPSStack* viewStack_ = this;
 };
 
 }  // namespace ostrel::vm

@@ -84,6 +84,10 @@ void setUnicode(void* value, std::u16string_view text);
 // Wide strings are never shared: assignment copies the units into a block of its own.
 void assignWide(void* dst, const void* src);
 
+// Appends to the 8-bit string at `value`, whose block must be held only there (RefCount 1) and
+// must not contain `tail`. The block grows geometrically, so repeated appends cost linear time.
+void appendAnsi(void* value, std::string_view tail);
+
 // Makes the block of `value` unique (copying it when shared or constant) so that its units may be
 // written; returns the units, nullptr for the empty string.
 char* makeUniqueAnsi(void* value);

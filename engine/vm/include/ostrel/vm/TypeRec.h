@@ -145,5 +145,7 @@ std::unique_ptr<TPSTypeRec> newTypeRec(TypeCode code);
 const TPSTypeRec* returnAddressType();
 const TPSTypeRec* variantType();
 const TPSTypeRec_Array* variantArrayType();
+// A by-reference (tcPointer) type, for by-reference slots of containers whose type table has none.
+const TPSTypeRec* pointerType();
 
 }  // namespace ostrel::vm

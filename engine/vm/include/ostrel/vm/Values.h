@@ -23,7 +23,8 @@
 // 2. A dynamic array block records its element type in a hidden word before its header, so any
 //    holder can release it; blocks are made only by newArrayBlock.
 // 3. A tcPointer that designates something inside a dynamic array block holds one reference to
-//    that block, so resizing the array while the pointer is in use never frees what it designates.
+//    that block, so resizing the array while the pointer is in use never frees what it designates;
+//    a private copy a pointer owns lives in a block of its own for the same reason.
 // 4. Releasing heap contents nests only a bounded number of levels; deeper releases are queued and
 //    drained by the outermost release, so long chains never exhaust the native stack.
 #pragma once
@@ -68,16 +69,64 @@ void releaseArray(ArrayBlock* b) noexcept;
 struct PointerValue {
   void* Data;               // the designated value, nullptr for nil
   const TPSTypeRec* Type;   // what Data holds
-  uintptr_t Keep;           // 0: a plain view; kPointerOwnsCopy: Data is a private copy, freed with
-                            // this value; anything else: the ArrayBlock Data points into, whose
-                            // reference this value holds
+  uintptr_t Keep;           // what keeps Data alive, below
 };
 static_assert(sizeof(PointerValue) == 24);
-inline constexpr uintptr_t kPointerOwnsCopy = 1;
 
-// Makes the pointer at `value` designate `data` of `type`; when `holder` is given (the dynamic
-// array block that contains data) a reference to it is kept. The old state is released last.
-void pointerSetView(void* value, void* data, const TPSTypeRec* type, ArrayBlock* holder = nullptr);
+// The Keep word, told apart by its value and low three bits:
+//   0                  a plain view (globals, host values): nothing is held
+//   kPointerOwnsCopy   Data is a private copy owned by this value: element 0 of a one-element
+//                      block (ownedValueBlock) of which this value holds one reference
+//   block address      (low bits 000) Data lies in that ArrayBlock, of which one reference is held
+//   stack view         (low bits 010) Data lies in a call-stack slot; the word names the slot by
+//                      index and push serial (TPSStack::ViewKeep), so a view that outlived its
+//                      slot reads as nil instead of as reused memory
+// A view made of a value that another pointer owns holds that copy's block, so the copy lives as
+// long as any view of it.
+inline constexpr uintptr_t kPointerOwnsCopy = 1;
+inline constexpr uintptr_t kKeepTagMask = 7;
+inline constexpr uintptr_t kKeepStackView = 2;
+
+inline bool isStackViewKeep(uintptr_t keep) { return (keep & kKeepTagMask) == kKeepStackView; }
+inline uintptr_t stackViewKeep(uint32_t index, uint32_t serial) {
+  return (uintptr_t(index) << 32) | (uintptr_t(serial & 0x0FFFFFFF) << 4) | kKeepStackView;
+}
+inline uint32_t stackViewIndex(uintptr_t keep) { return uint32_t(keep >> 32); }
+inline uint32_t stackViewSerial(uintptr_t keep) { return uint32_t(keep >> 4) & 0x0FFFFFFF; }
+
+// The block of a private copy made by newOwnedValue.
+inline ArrayBlock* ownedValueBlock(void* data) {
+  return reinterpret_cast<ArrayBlock*>(static_cast<uint8_t*>(data) - sizeof(ArrayBlock));
+}
+// The array block a pointer holds a reference to (its own copy's block, or the block Data lies
+// in), nullptr for views that hold nothing.
+inline ArrayBlock* pointerHeldBlock(const PointerValue& p) {
+  if (p.Keep == kPointerOwnsCopy) return p.Data == nullptr ? nullptr : ownedValueBlock(p.Data);
+  if (p.Keep != 0 && (p.Keep & kKeepTagMask) == 0) return reinterpret_cast<ArrayBlock*>(p.Keep);
+  return nullptr;
+}
+// The Keep word for a new view of what `p` designates: a stack view stays one, an owned copy or
+// a held block is held by the view too (its reference is taken by pointerSetView).
+inline uintptr_t viewKeepOf(const PointerValue& p) {
+  if (isStackViewKeep(p.Keep)) return p.Keep;
+  return reinterpret_cast<uintptr_t>(pointerHeldBlock(p));
+}
+
+// A new, initialised value of `t` in a block of its own (reference count 1) for a pointer to own
+// (Keep kPointerOwnsCopy), and the release of such a value. Throws std::bad_alloc.
+void* newOwnedValue(const TPSTypeRec* t);
+inline void releaseOwnedValue(void* data) noexcept {
+  if (data != nullptr) releaseArray(ownedValueBlock(data));
+}
+
+// Makes the pointer at `value` designate `data` of `type` with the given Keep word (0, a stack
+// view, or an array block address of which a reference is taken here). The old state is
+// released last.
+void pointerSetView(void* value, void* data, const TPSTypeRec* type, uintptr_t keep);
+inline void pointerSetView(void* value, void* data, const TPSTypeRec* type,
+                           ArrayBlock* holder = nullptr) {
+  pointerSetView(value, data, type, reinterpret_cast<uintptr_t>(holder));
+}
 // Makes the pointer at `value` own a fresh copy of `src` (of `type`); false, nothing changed,
 // when the type cannot be copied. Throws std::bad_alloc.
 bool pointerSetCopy(void* value, const void* src, const TPSTypeRec* type);

@@ -1,0 +1,123 @@
+// The built-in procedures every executor registers, and the value plumbing they share.
+#include "Builtins.h"
+
+#include <span>
+
+#include "ValueOps.h"
+#include "ostrel/vm/Strings.h"
+#include "ostrel/vm/Utf.h"
+#include "ostrel/vm/ValueAccess.h"
+#include "ostrel/vm/Variant.h"
+
+namespace ostrel::vm {
+namespace builtin {
+
+Value BuiltinCall::at(int64_t i, bool follow) const {
+  Slot* s = stack.At(i);
+  if (s == nullptr || s->Type->BaseType == tcReturnAddress) raise(erOutOfStackRange);
+  Value v{s->value(), s->Type};
+  if (follow && v.code() == tcPointer) {
+    const auto pv = load<PointerValue>(v.p);
+    if (pv.Data == nullptr || (isStackViewKeep(pv.Keep) && !stack.ViewAlive(pv.Keep)))
+      raise(erNullPointerException);
+    v = Value{static_cast<uint8_t*>(pv.Data), pv.Type};
+  }
+  return v;
+}
+
+int64_t intOf(const Value& v) {
+  int64_t x;
+  if (!getOrdinal(v.p, v.t, x)) raise(ErTypeMismatch);
+  return x;
+}
+
+double realOf(const Value& v) {
+  double x;
+  if (!getReal(v.p, v.t, x)) raise(ErTypeMismatch);
+  return x;
+}
+
+std::string ansiOf(const Value& v) {
+  std::string s;
+  if (!getAnsi(v.p, v.t, s)) raise(ErTypeMismatch);
+  return s;
+}
+
+std::u16string unicodeOf(const Value& v) {
+  std::u16string s;
+  if (!getUnicode(v.p, v.t, s)) raise(ErTypeMismatch);
+  return s;
+}
+
+bool isWideText(const Value& v) {
+  return v.code() == tcWideString || v.code() == tcUnicodeString || v.code() == tcWideChar;
+}
+
+void setInt(const Value& v, int64_t x) {
+  switch (v.code()) {
+    case tcU8:
+    case tcS8:
+    case tcU16:
+    case tcS16:
+    case tcU32:
+    case tcS32:
+    case tcS64:
+    case tcChar:
+    case tcWideChar:
+    case tcSingle:
+    case tcDouble:
+    case tcExtended:
+    case tcCurrency:
+    case tcVariant: writeInteger(v.p, v.t, x); return;
+    default: raise(ErTypeMismatch);
+  }
+}
+
+void setReal(const Value& v, double x) {
+  switch (v.code()) {
+    case tcSingle:
+    case tcDouble:
+    case tcExtended:
+    case tcCurrency:
+    case tcVariant: writeReal(v.p, v.t, x); return;
+    default: raise(ErTypeMismatch);
+  }
+}
+
+void setBool(const Value& v, bool x) {
+  if (v.code() == tcVariant) variantSetOrdinal(v.p, varBoolean, x);
+  else setInt(v, x ? 1 : 0);
+}
+
+void setAnsi(BuiltinCall& c, const Value& v, std::string_view text) {
+  switch (v.code()) {
+    case tcAnsiString: vm::setAnsi(v.p, text); return;
+    case tcWideString:
+    case tcUnicodeString: vm::setUnicode(v.p, utf8ToUtf16(text)); return;
+    case tcPChar: store<const char*>(v.p, c.exec.InternPChar(text)); return;
+    case tcVariant: variantSetAnsi(v.p, text); return;
+    case tcChar: store<uint8_t>(v.p, text.empty() ? 0 : uint8_t(text[0])); return;
+    default: raise(ErTypeMismatch);
+  }
+}
+
+void setUnicode(BuiltinCall& c, const Value& v, std::u16string_view text) {
+  switch (v.code()) {
+    case tcWideString:
+    case tcUnicodeString: vm::setUnicode(v.p, text); return;
+    case tcVariant: variantSetUnicode(v.p, text); return;
+    case tcWideChar: store<char16_t>(v.p, text.empty() ? u'\0' : text[0]); return;
+    default: setAnsi(c, v, utf16ToUtf8(text)); return;
+  }
+}
+
+}  // namespace builtin
+
+void TPSExec::RegisterBuiltins() {
+  using namespace builtin;
+  for (auto group : {stringBuiltins(), ordinalBuiltins(), numberBuiltins(), variantBuiltins(),
+                     exceptionBuiltins()})
+    for (const Entry& e : group) RegisterHostProc(e.name, e.handler);
+}
+
+}  // namespace ostrel::vm

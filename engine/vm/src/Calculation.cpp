@@ -1,0 +1,356 @@
+// The calculation rules (opCalc) and the in-place unary operations.
+//
+// Integer arithmetic never traps: codes 1 to 6 compute on 32 bits (signed codes sign-extended,
+// unsigned ones zero-extended) and store the result in the destination's width; tcS64 computes on
+// 64 bits. Overflow wraps, MinInt div -1 is MinInt and MinInt mod -1 is 0, division by zero is
+// "divide by Zero", shifts are logical and a count at or past 32 (64) bits gives 0.
+#include <cmath>
+#include <cstring>
+
+#include "ValueOps.h"
+#include "ostrel/vm/Interface.h"
+#include "ostrel/vm/Strings.h"
+#include "ostrel/vm/Utf.h"
+#include "ostrel/vm/ValueAccess.h"
+#include "ostrel/vm/Values.h"
+#include "ostrel/vm/Variant.h"
+#include "ostrel/vm/VariantOps.h"
+
+namespace ostrel::vm {
+namespace {
+
+[[noreturn]] void conversionFailed() { throw ValueError(kTypeMismatchText); }
+
+bool isSignedCode(TypeCode c) { return c == tcS8 || c == tcS16 || c == tcS32; }
+
+// A value of codes 1 to 6 widened to 32 bits by its signedness.
+uint32_t widen32(int64_t v, TypeCode c) {
+  switch (c) {
+    case tcU8: return uint8_t(v);
+    case tcS8: return uint32_t(int32_t(int8_t(v)));
+    case tcU16: return uint16_t(v);
+    case tcS16: return uint32_t(int32_t(int16_t(v)));
+    default: return uint32_t(v);
+  }
+}
+
+void storeWidth(void* p, TypeCode c, uint64_t v) {
+  switch (c) {
+    case tcU8:
+    case tcS8:
+    case tcChar: store(p, uint8_t(v)); return;
+    case tcU16:
+    case tcS16:
+    case tcWideChar: store(p, uint16_t(v)); return;
+    case tcU32:
+    case tcS32: store(p, uint32_t(v)); return;
+    default: store(p, v); return;
+  }
+}
+
+TIFException int32Calc(uint8_t op, uint32_t a, uint32_t b, bool isSigned, uint32_t& r) {
+  switch (op) {
+    case calcAdd: r = a + b; return ErNoError;
+    case calcSub: r = a - b; return ErNoError;
+    case calcMul: r = a * b; return ErNoError;
+    case calcDiv:
+    case calcMod:
+      if (b == 0) return ErDivideByZero;
+      if (isSigned) {
+        const auto x = int32_t(a), y = int32_t(b);
+        if (y == -1) r = op == calcDiv ? 0u - a : 0u;  // no trap at MinInt
+        else r = uint32_t(op == calcDiv ? x / y : x % y);
+      } else {
+        r = op == calcDiv ? a / b : a % b;
+      }
+      return ErNoError;
+    case calcShl: r = b >= 32 ? 0 : a << b; return ErNoError;
+    case calcShr: r = b >= 32 ? 0 : a >> b; return ErNoError;
+    case calcAnd: r = a & b; return ErNoError;
+    case calcOr: r = a | b; return ErNoError;
+    case calcXor: r = a ^ b; return ErNoError;
+    default: return ErTypeMismatch;
+  }
+}
+
+TIFException int64Calc(uint8_t op, uint64_t a, uint64_t b, uint64_t& r) {
+  switch (op) {
+    case calcAdd: r = a + b; return ErNoError;
+    case calcSub: r = a - b; return ErNoError;
+    case calcMul: r = a * b; return ErNoError;
+    case calcDiv:
+    case calcMod: {
+      if (b == 0) return ErDivideByZero;
+      const auto x = int64_t(a), y = int64_t(b);
+      if (y == -1) r = op == calcDiv ? 0 - a : 0;
+      else r = uint64_t(op == calcDiv ? x / y : x % y);
+      return ErNoError;
+    }
+    case calcShl: r = b >= 64 ? 0 : a << b; return ErNoError;
+    case calcShr: r = b >= 64 ? 0 : a >> b; return ErNoError;
+    case calcAnd: r = a & b; return ErNoError;
+    case calcOr: r = a | b; return ErNoError;
+    case calcXor: r = a ^ b; return ErNoError;
+    default: return ErTypeMismatch;
+  }
+}
+
+// A real result; a division by zero, or an overflow or invalid operation of finite operands,
+// is an error, as the floating-point unit would report it.
+TIFException realCalc(uint8_t op, double a, double b, double& r) {
+  switch (op) {
+    case calcAdd: r = a + b; break;
+    case calcSub: r = a - b; break;
+    case calcMul: r = a * b; break;
+    case calcDiv:
+      if (b == 0) return a == 0 || std::isnan(a) ? ErMathError : ErDivideByZero;
+      r = a / b;
+      break;
+    default: return ErTypeMismatch;
+  }
+  if (!std::isfinite(r) && std::isfinite(a) && std::isfinite(b)) return ErMathError;
+  return ErNoError;
+}
+
+TIFException currencyCalc(uint8_t op, void* dst, const void* src, const TPSTypeRec* st) {
+  const int64_t a = load<int64_t>(dst);
+  int64_t r = 0;
+  if (op == calcAdd || op == calcSub) {
+    int64_t b;
+    if (!getCurrency(src, st, b)) conversionFailed();
+    if (op == calcAdd ? __builtin_add_overflow(a, b, &r) : __builtin_sub_overflow(a, b, &r))
+      return ErMathError;
+  } else if (op == calcMul || op == calcDiv) {
+    double b;
+    if (!getReal(src, st, b)) conversionFailed();
+    double x;
+    const TIFException e = realCalc(op, double(a), b, x);
+    if (e != ErNoError) return e;
+    x = std::nearbyint(x);
+    if (!(x >= -9223372036854775808.0 && x < 9223372036854775808.0)) return ErMathError;
+    r = int64_t(x);
+  } else {
+    return ErTypeMismatch;
+  }
+  store(dst, r);
+  return ErNoError;
+}
+
+TIFException stringCalc(TPSExec& exec, uint8_t op, void* dst, const TPSTypeRec* dt,
+                        const void* src, const TPSTypeRec* st) {
+  if (op != calcAdd) return ErTypeMismatch;
+  switch (dt->BaseType) {
+    case tcAnsiString: {
+      std::string tail;
+      std::string_view add;
+      if (st->BaseType == tcAnsiString) {
+        add = ansiView(src);
+      } else {
+        if (!getAnsi(src, st, tail)) conversionFailed();
+        add = tail;
+      }
+      if (add.empty()) return ErNoError;
+      // Appending to a string held only here grows its block in place (amortised, so building a
+      // text piece by piece is linear); a shared block is copied first.
+      AnsiBlock* b = stringRef<char>(dst);
+      if (b != nullptr && b->RefCount == 1 && static_cast<const void*>(add.data()) != b->data()) {
+        appendAnsi(dst, add);
+      } else {
+        std::string text(ansiView(dst));
+        text += add;
+        setAnsi(dst, text);
+      }
+      return ErNoError;
+    }
+    case tcPChar: {
+      std::string tail;
+      if (!getAnsi(src, st, tail)) conversionFailed();
+      std::string text = readAnsi(dst, dt);
+      text += tail;
+      store<const char*>(dst, exec.InternPChar(text));
+      return ErNoError;
+    }
+    default: {
+      std::u16string tail;
+      if (!getUnicode(src, st, tail)) conversionFailed();
+      std::u16string text(unicodeView(dst));
+      text += tail;
+      setUnicode(dst, text);
+      return ErNoError;
+    }
+  }
+}
+
+TIFException setCalc(uint8_t op, void* dst, const TPSTypeRec* dt, const void* src,
+                     const TPSTypeRec* st) {
+  if (st->BaseType != tcSet || st->Size != dt->Size) return ErTypeMismatch;
+  auto* d = static_cast<uint8_t*>(dst);
+  const auto* s = static_cast<const uint8_t*>(src);
+  for (uint32_t i = 0; i < dt->Size; ++i) {
+    switch (op) {
+      case calcAdd: d[i] |= s[i]; break;
+      case calcSub: d[i] &= uint8_t(~s[i]); break;
+      case calcMul: d[i] &= s[i]; break;
+      default: return ErTypeMismatch;
+    }
+  }
+  return ErNoError;
+}
+
+TIFException classAs(TPSExec& exec, void* dst, const TPSTypeRec* dt, const void* src,
+                     const TPSTypeRec* st) {
+  if (dt->BaseType != tcClass || st->BaseType != tcU32) return ErTypeMismatch;
+  const TPSTypeRec* target = exec.TypeAt(load<uint32_t>(src));
+  void* object = load<void*>(dst);
+  if (target == nullptr || target->BaseType != tcClass || object == nullptr) return ErTypeMismatch;
+  ObjectModel* model = exec.GetObjectModel();
+  const auto& name = static_cast<const TPSTypeRec_Class*>(target)->ClassName;
+  if (model == nullptr || !model->IsInstanceOf(object, name)) return ErTypeMismatch;
+  return ErNoError;
+}
+
+}  // namespace
+
+TIFException calcValue(TPSExec& exec, uint8_t op, void* dst, const TPSTypeRec* dt, const void* src,
+                       const TPSTypeRec* st) {
+  if (op > calcAs) return erInvalidOpcodeParameter;
+  if (op == calcAs) return classAs(exec, dst, dt, src, st);
+  const TypeCode dc = dt->BaseType;
+  switch (dc) {
+    case tcU8:
+    case tcS8:
+    case tcU16:
+    case tcS16:
+    case tcU32:
+    case tcS32: {
+      int64_t b;
+      if (!getOrdinal(src, st, b)) conversionFailed();
+      uint32_t r;
+      const TIFException e = int32Calc(op, widen32(readInteger(dst, dt), dc),
+                                       widen32(b, dc), isSignedCode(dc), r);
+      if (e == ErNoError) storeWidth(dst, dc, r);
+      return e;
+    }
+    case tcS64: {
+      int64_t b;
+      if (!getOrdinal(src, st, b)) conversionFailed();
+      uint64_t r;
+      const TIFException e = int64Calc(op, load<uint64_t>(dst), uint64_t(b), r);
+      if (e == ErNoError) store(dst, r);
+      return e;
+    }
+    case tcChar:
+    case tcWideChar: {
+      if (op != calcAdd && op != calcSub) return ErTypeMismatch;
+      int64_t b;
+      if (!getOrdinal(src, st, b)) conversionFailed();
+      const int64_t a = readInteger(dst, dt);
+      storeWidth(dst, dc, uint64_t(op == calcAdd ? a + b : a - b));
+      return ErNoError;
+    }
+    case tcSingle:
+    case tcDouble:
+    case tcExtended: {
+      if (op > calcDiv) return ErTypeMismatch;
+      double b;
+      if (!getReal(src, st, b)) conversionFailed();
+      const double a = dc == tcSingle ? double(load<float>(dst)) : load<double>(dst);
+      double r;
+      const TIFException e = realCalc(op, a, b, r);
+      if (e != ErNoError) return e;
+      if (dc == tcSingle) {
+        const float f = float(r);
+        if (!std::isfinite(f) && std::isfinite(r)) return ErMathError;
+        store(dst, f);
+      } else {
+        store(dst, r);
+      }
+      return ErNoError;
+    }
+    case tcCurrency:
+      return currencyCalc(op, dst, src, st);
+    case tcAnsiString:
+    case tcPChar:
+    case tcWideString:
+    case tcUnicodeString:
+      return stringCalc(exec, op, dst, dt, src, st);
+    case tcSet:
+      return setCalc(op, dst, dt, src, st);
+    case tcVariant: {
+      if (st->BaseType == tcVariant) {
+        variantCalc(dst, src, op);
+        return ErNoError;
+      }
+      Variant other{};
+      if (!toVariant(&other, src, st)) conversionFailed();
+      try {
+        variantCalc(dst, &other, op);
+      } catch (...) {
+        variantClear(&other);
+        throw;
+      }
+      variantClear(&other);
+      return ErNoError;
+    }
+    default:
+      return ErTypeMismatch;
+  }
+}
+
+TIFException unaryValue(uint8_t opcode, void* p, const TPSTypeRec* t, bool write) {
+  const TypeCode c = t->BaseType;
+  const bool integer = (c >= tcU8 && c <= tcS32) || c == tcS64;
+  switch (opcode) {
+    case opBoolNot:
+      if (integer) {
+        if (write) storeWidth(p, c, readInteger(p, t) == 0 ? 1 : 0);
+      } else if (c == tcVariant) {
+        if (write) variantSetOrdinal(p, varBoolean, !variantToBool(p));
+      } else {
+        return ErTypeMismatch;
+      }
+      return ErNoError;
+    case opNegate:
+      if (integer) {
+        if (write) storeWidth(p, c, 0 - uint64_t(readInteger(p, t)));
+      } else if (c == tcCurrency) {
+        if (write) store(p, 0 - load<uint64_t>(p));
+      } else if (c == tcSingle) {
+        if (write) store(p, load<uint32_t>(p) ^ 0x80000000u);
+      } else if (c == tcDouble || c == tcExtended) {
+        if (write) store(p, load<uint64_t>(p) ^ 0x8000000000000000ull);
+      } else if (c == tcVariant) {
+        if (write) variantNegate(p);
+      } else {
+        return ErTypeMismatch;
+      }
+      return ErNoError;
+    case opIntNot:
+      if (integer) {
+        if (write) storeWidth(p, c, ~uint64_t(readInteger(p, t)));
+      } else if (c == tcVariant) {
+        if (write) variantNot(p);
+      } else {
+        return ErTypeMismatch;
+      }
+      return ErNoError;
+    default: {  // opInc, opDec
+      const int64_t delta = opcode == opInc ? 1 : -1;
+      if (integer) {
+        if (write) storeWidth(p, c, uint64_t(readInteger(p, t)) + uint64_t(delta));
+      } else if (c == tcVariant) {
+        // For loops may count with a variant.
+        if (write) {
+          Variant one{};
+          variantSetOrdinal(&one, varInteger, 1);
+          variantCalc(p, &one, delta > 0 ? calcAdd : calcSub);
+        }
+      } else {
+        return ErTypeMismatch;
+      }
+      return ErNoError;
+    }
+  }
+}
+
+}  // namespace ostrel::vm

@@ -1,0 +1,159 @@
+// The executor's internal form of a procedure and its exception frames.
+//
+// Each internal procedure is translated, on first use, into runs of XIns: one XIns per
+// instruction with its operands decoded, constants decoded once into a pool, global variables
+// resolved to their addresses and jump and try targets resolved to XIns pointers. A run is a
+// straight sequence from one code position to the next instruction that ends the flow (or to a
+// position already translated, reached through a Link); runs are allocated once and never move,
+// so XIns pointers stay valid until the executor unloads. `at` maps every code position to the
+// XIns that starts there, so return addresses, pending returns and try positions, which the
+// executor keeps as code positions, find their instruction in one step; a jump into the middle of
+// an instruction simply starts another run there, decoding from that byte as the code says.
+//
+// Rules that keep this equivalent to decoding as the code runs:
+// 1. Translation never fails and never reports: an instruction that cannot be decoded, or whose
+//    operands break a rule that does not depend on the run (a global index out of range, a
+//    constant where a variable is needed, a bad type index), becomes a Fail that reports that
+//    error when, and only when, it is executed, after resolving the operands before it in order.
+// 2. Errors are reported at the position after the instruction (XIns::end), or, for one that
+//    cannot be decoded, at the position where decoding stopped.
+// 3. A pooled constant is never written: instructions that change their operand in place check
+//    its type and leave a constant alone, which is what changing a fresh temporary came to.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ostrel/vm/Exec.h"
+
+namespace ostrel::vm {
+
+// Internal operations. One per opcode, plus the forms translation produces.
+#define OSTREL_XOPS(X)                                                                          \
+  X(Assign) X(Calc) X(Push) X(PushVar) X(Pop) X(Call) X(Goto) X(CondGoto) X(CondNotGoto)       \
+  X(Return) X(PushType) X(Compare) X(CallVar) X(SetPointer) X(BoolNot) X(Negate) X(SetFlag)    \
+  X(FlagGoto) X(PushTry) X(PopTry) X(IntNot) X(SetPointerToCopy) X(Inc) X(Dec) X(PopGoto)      \
+  X(Pop2Goto) X(Nop)                                                                            \
+  /* translation forms */                                                                       \
+  X(InvalidOpcode)    /* a byte that is no opcode: "Invalid Opcode" */                          \
+  X(Fail)             /* resolve o[0..count) in order, then report arg as an error at end */    \
+  X(OutOfRange)       /* the position is past the code: "Out Of Range" at end */                \
+  X(Link)             /* continue at target (the run met code already translated) */            \
+  X(CallExternal)     /* opCall of a host procedure: arg is the procedure index */
+
+enum XOp : uint16_t {
+#define OSTREL_XOP_ROW(name) x##name,
+  OSTREL_XOPS(OSTREL_XOP_ROW)
+#undef OSTREL_XOP_ROW
+  kXOpCount
+};
+
+enum class XMode : uint8_t {
+  Static,     // base.addr / base.type: a global's value, a pooled constant or a fixed element
+  Stack,      // base.off: call-stack slot frameBase + off
+  ElemConst,  // element `element` of the variable `base`
+  ElemVar,    // element of `base` numbered by the variable `index`
+};
+
+// A variable reference: a global (type set, addr its value) or a call-stack slot (type nullptr).
+struct XVar {
+  const TPSTypeRec* type;
+  union {
+    uint8_t* addr;
+    uint32_t off;  // added to the frame base in 32 bits: ref - kFrameBaseRef
+  };
+};
+
+struct XOperand {
+  XVar base;
+  XVar index;        // ElemVar
+  uint32_t element;  // ElemConst
+  XMode mode;
+  bool isConst;      // a pooled constant (Static)
+};
+
+struct XTry {
+  uint32_t pos[4];  // finally, except, second finally, end: absolute, kTryAbsent when absent
+  const struct XIns* at[4];
+};
+
+struct XIns {
+  uint16_t op;      // XOp
+  uint8_t sub;      // calc / compare operation, opPopTry kind, opSetFlag invert; Fail: flags
+  uint8_t count;    // operands decoded (Fail: operands to resolve before reporting)
+  uint32_t pos;     // of the opcode byte
+  uint32_t end;     // after the instruction: error position, return position
+  uint32_t arg;     // procedure index, type index, Fail error code
+  const XIns* target;      // jump target
+  const TPSTypeRec* type;  // opPushType
+  struct TPSTranslatedProc* callee;  // opCall of an internal procedure
+  union {
+    XOperand o[3];
+    XTry tr;
+  };
+};
+
+// Fail flags (XIns::sub): how the operands before the failure are resolved.
+inline constexpr uint8_t kFailNoDeref = 1;
+
+// A constant decoded once for a procedure. Owns the value and a tcPChar constant's characters.
+struct XConst {
+  explicit XConst(const TPSTypeRec* t);
+  ~XConst();
+  XConst(const XConst&) = delete;
+  XConst& operator=(const XConst&) = delete;
+  const TPSTypeRec* type;
+  std::unique_ptr<uint8_t[]> value;
+  std::string pchar;
+};
+
+struct TPSTranslatedProc {
+  const TPSInternalProcRec* proc = nullptr;
+  uint32_t procNo = 0;
+  uint32_t length = 0;
+  std::vector<const XIns*> at;  // by code position, once translated
+  std::vector<std::unique_ptr<XIns[]>> runs;
+  std::vector<std::unique_ptr<XConst>> constants;
+  std::vector<std::pair<uint32_t, const XIns*>> outOfRange;  // positions past the code
+  const XIns* entry = nullptr;  // position 0
+};
+
+// Positions of a frame's parts: absolute, or one of these.
+inline constexpr int64_t kPartAbsent = -1;
+inline constexpr int64_t kExceptRunning = -2;
+
+// One active opPushTry.
+struct TPSExceptionFrame {
+  TPSTranslatedProc* proc = nullptr;  // nullptr: a frame of no procedure
+  uint32_t frameBase = kNoPosition;
+  size_t stackCount = 0;
+  int64_t finallyPos = kPartAbsent;
+  int64_t exceptPos = kPartAbsent;
+  int64_t finally2Pos = kPartAbsent;
+  int64_t endPos = kPartAbsent;
+  const XIns* finallyAt = nullptr;
+  const XIns* exceptAt = nullptr;
+  const XIns* finally2At = nullptr;
+  const XIns* endAt = nullptr;
+  TPSExceptionInfo caught;  // what the except part handles
+  // While a finally part runs, the pending return and the pending error it was entered with:
+  // whatever the part does (calls that exit, errors it catches), it ends the way it began.
+  bool saved = false;
+  uint32_t savedReturn = kNoPosition;
+  TPSExceptionInfo savedError;
+};
+
+// Translates the procedure's code starting at `pos` (if not yet done) and returns the
+// instruction there; a position at or past the end gives an OutOfRange instruction for it.
+// `all` holds the translation records of every procedure by number; the records of procedures
+// the code calls are created (empty) on the way.
+using TranslatedProcs = std::vector<std::unique_ptr<TPSTranslatedProc>>;
+const XIns* translateAt(TPSExec& exec, TranslatedProcs& all, TPSTranslatedProc& tp, uint32_t pos);
+// The translation record of an internal procedure (created empty).
+std::unique_ptr<TPSTranslatedProc> newTranslatedProc(const TPSInternalProcRec& proc,
+                                                     uint32_t procNo);
+
+}  // namespace ostrel::vm

@@ -1,0 +1,1127 @@
+// Running loaded code: the run loop over translated procedures, calls and returns, exception
+// frames, errors and host exceptions.
+//
+// Rules of the loop:
+// 1. Slot addresses never move (Stack.h), so operand addresses taken before a push stay valid;
+//    a call-stack slot is always found again by index from the frame base, never cached across
+//    an instruction.
+// 2. Everything that can run foreign code (host procedures, hooks, value routines that may
+//    throw) goes through an out-of-line helper that catches every exception and returns where
+//    the loop continues; the loop itself never throws.
+// 3. After anything that may have run host code the loop checks the status: RequestStop and
+//    RequestPause take effect there, and an unwind decided by RaiseScriptError continues there.
+// 4. Errors raised while host code is on the native stack (a host procedure, a hook, the error
+//    notification) only record the error; the frames are unwound after it returns, so the slots
+//    it works on stay valid for as long as it runs.
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+#include "ExecInternal.h"
+#include "ValueOps.h"
+#include "ostrel/vm/Interface.h"
+#include "ostrel/vm/Strings.h"
+#include "ostrel/vm/ValueAccess.h"
+#include "ostrel/vm/Values.h"
+#include "ostrel/vm/Variant.h"
+
+#if defined(__GNUC__)
+#define OSTREL_LIKELY(x) __builtin_expect(!!(x), 1)
+#define OSTREL_UNLIKELY(x) __builtin_expect(!!(x), 0)
+#define OSTREL_INLINE inline __attribute__((always_inline))
+#define OSTREL_THREADED_DISPATCH 1
+#else
+#define OSTREL_LIKELY(x) (x)
+#define OSTREL_UNLIKELY(x) (x)
+#define OSTREL_INLINE inline
+#endif
+
+namespace ostrel::vm {
+namespace {
+
+constexpr uint32_t kNoSlot = 0xFFFFFFFF;
+
+// A resolved operand: where the value is, its type, and what keeps it alive (for by-reference
+// slots made of it): the call-stack slot it lies in, or the Keep word of the pointer it was
+// reached through.
+struct Ref {
+  uint8_t* p;
+  const TPSTypeRec* t;
+  uint32_t slot;
+  uintptr_t keep;
+};
+
+// A failure converted from an exception.
+struct Fault {
+  TIFException code = ErNoError;
+  std::string param;
+  std::exception_ptr object;
+  bool located = false;  // EPSException: its own procedure and position
+  uint32_t procNo = kNoPosition;
+  uint32_t pos = kNoPosition;
+};
+
+// Call only inside a catch block.
+Fault currentFault() {
+  Fault f;
+  f.object = std::current_exception();
+  try {
+    throw;
+  } catch (const EPSException& e) {
+    f.code = erCustomError;
+    f.param = e.what();
+    f.located = true;
+    f.procNo = e.ProcNo;
+    f.pos = e.Pos;
+  } catch (const DivideByZeroError&) {
+    f.code = ErDivideByZero;
+  } catch (const MathError&) {
+    f.code = ErMathError;
+  } catch (const std::bad_alloc&) {
+    f.code = erOutOfMemory;
+  } catch (const std::length_error&) {
+    f.code = erOutOfMemory;
+  } catch (const std::exception& e) {
+    f.code = erException;
+    f.param = e.what();
+  } catch (...) {
+    f.code = erException;
+  }
+  return f;
+}
+
+// Same-code values whose assignment is a plain copy of their bytes.
+constexpr bool plainCopyCode(uint8_t c) {
+  return (c >= tcU8 && c <= tcExtended) || c == tcS64 || c == tcChar || c == tcWideChar ||
+         c == tcCurrency || c == tcClass || c == tcProcPtr;
+}
+
+bool isSmallInt(uint8_t c) { return c >= tcU8 && c <= tcS32; }
+
+// A plain copy of a scalar of 1 to 24 bytes (may overlap when d == s).
+inline void copyScalar(uint8_t* d, const uint8_t* s, uint32_t size) {
+  switch (size) {
+    case 1: *d = *s; return;
+    case 2: store(d, load<uint16_t>(s)); return;
+    case 4: store(d, load<uint32_t>(s)); return;
+    case 8: store(d, load<uint64_t>(s)); return;
+    default: std::memmove(d, s, size); return;
+  }
+}
+
+int64_t readSmallInt(const void* p, uint8_t c) {
+  switch (c) {
+    case tcU8: return load<uint8_t>(p);
+    case tcS8: return load<int8_t>(p);
+    case tcU16: return load<uint16_t>(p);
+    case tcS16: return load<int16_t>(p);
+    case tcU32: return load<uint32_t>(p);
+    default: return load<int32_t>(p);
+  }
+}
+
+}  // namespace
+
+// The run loop and everything that changes where it continues. A friend of TPSExec.
+class TPSRunner {
+public:
+  static void loop(TPSExec& ex, const XIns* pc);
+
+  // ---- Procedures ------------------------------------------------------------------------------
+
+  static TPSTranslatedProc* translated(TPSExec& ex, uint32_t procNo) {
+    auto& slot = ex.translated_[procNo];
+    if (!slot) slot = newTranslatedProc(*static_cast<const TPSInternalProcRec*>(ex.procs_[procNo].get()), procNo);
+    return slot.get();
+  }
+
+  // The instruction at pos in tp; nullptr when memory runs out translating it.
+  static const XIns* at(TPSExec& ex, TPSTranslatedProc& tp, uint32_t pos) {
+    if (pos < tp.length && tp.at[pos] != nullptr) return tp.at[pos];
+    try {
+      return translateAt(ex, ex.translated_, tp, pos);
+    } catch (const std::bad_alloc&) {
+      return nullptr;
+    } catch (const std::length_error&) {
+      return nullptr;
+    }
+  }
+
+  static void makeCurrent(TPSExec& ex, TPSTranslatedProc* tp) {
+    ex.current_ = tp;
+    ex.currentProc_ = tp->proc;
+    ex.currentProcNo_ = tp->procNo;
+  }
+
+  // ---- Errors ----------------------------------------------------------------------------------
+
+  // Raises an error found by the loop at instruction pc and returns where the loop continues
+  // (nullptr: it ends).
+  static const XIns* fail(TPSExec& ex, const XIns* pc, TIFException code, std::string param = {},
+                          std::exception_ptr object = {}) {
+    ex.currentPos_ = pc->end;
+    return raise(ex, ex.currentProcNo_, pc->end, code, std::move(param), std::move(object), true);
+  }
+
+  static const XIns* failWith(TPSExec& ex, const XIns* pc, Fault&& f) {
+    ex.currentPos_ = pc->end;
+    if (f.located)
+      return raise(ex, f.procNo, f.pos, f.code, std::move(f.param), std::move(f.object), true);
+    return raise(ex, ex.currentProcNo_, pc->end, f.code, std::move(f.param), std::move(f.object), true);
+  }
+
+  static const XIns* raise(TPSExec& ex, uint32_t procNo, uint32_t pos, TIFException code,
+                           std::string param, std::exception_ptr object, bool notify) {
+    if (notify) notifyError(ex, TPSExceptionInfo{code, param, procNo, pos, object});
+    ex.raiseTarget_ = nullptr;
+    try {
+      ex.RaiseScriptError(procNo, pos, code, std::move(param), std::move(object));
+    } catch (...) {
+      // A throwing override cannot stop the error: record it as raised.
+      ex.exception_ = TPSExceptionInfo{code, {}, procNo, pos, std::current_exception()};
+    }
+    // An override that recorded the error without the base still gets it handled; one that
+    // withdrew it ends the run (there is no instruction to go on with).
+    ex.raiseDeferred_ = ex.exception_.Code != ErNoError;
+    return afterHost(ex, nullptr);
+  }
+
+  static void notifyError(TPSExec& ex, const TPSExceptionInfo& info) {
+    if (!ex.errorNotification_) return;
+    ++ex.hostDepth_;
+    try {
+      ex.errorNotification_(ex, info);
+    } catch (...) {
+      // The notification is an observer; what it throws changes nothing.
+    }
+    --ex.hostDepth_;
+  }
+
+  // After host code returned: unwind what it raised, then see whether the loop goes on at
+  // `next`, at a handler, or not at all.
+  static const XIns* afterHost(TPSExec& ex, const XIns* next) {
+    if (ex.raiseDeferred_) {
+      ex.raiseDeferred_ = false;
+      unwind(ex);
+      next = static_cast<const XIns*>(ex.raiseTarget_);
+    }
+    if (ex.status_ != stRunning) {
+      ex.resumeAt_ = next;
+      return nullptr;
+    }
+    return next;
+  }
+
+  // Step 3 of raising: the innermost frame that takes the error continues the run.
+  static void unwind(TPSExec& ex) {
+    ex.raiseTarget_ = nullptr;
+    if (ex.exception_.Code == ErNoError) return;
+    while (!ex.frames_.empty()) {
+      TPSExceptionFrame& f = ex.frames_.back();
+      ex.callStack_.PopTo(f.stackCount);
+      if (f.proc == nullptr) {
+        ex.frames_.pop_back();
+        ex.frameBase_ = kNoPosition;
+        continue;
+      }
+      makeCurrent(ex, f.proc);
+      ex.frameBase_ = f.frameBase;
+      if (f.finallyPos >= 0) {
+        f.finallyPos = kPartAbsent;
+        enterFinally(ex, f);
+        ex.raiseTarget_ = f.finallyAt;
+        return;
+      }
+      if (f.exceptPos >= 0) {
+        f.exceptPos = kExceptRunning;
+        f.caught = std::move(ex.exception_);
+        ex.exception_ = TPSExceptionInfo{};
+        ex.raiseTarget_ = f.exceptAt;
+        return;
+      }
+      if (f.finally2Pos >= 0) {
+        f.finally2Pos = kPartAbsent;
+        enterFinally(ex, f);
+        ex.raiseTarget_ = f.finally2At;
+        return;
+      }
+      ex.frames_.pop_back();
+    }
+    // Nobody takes it: the run ends, the call stack left as it was for inspection.
+    if (ex.status_ != stNotLoaded) ex.status_ = stPaused;
+    ex.runEnded_ = true;
+  }
+
+  // A finally part runs with a clean slate and ends the way it began (ExecInternal.h).
+  static void enterFinally(TPSExec& ex, TPSExceptionFrame& f) {
+    f.saved = true;
+    f.savedReturn = ex.pendingReturn_;
+    f.savedError = std::move(ex.exception_);
+    ex.pendingReturn_ = kNoPosition;
+    ex.exception_ = TPSExceptionInfo{};
+  }
+
+  static void leaveFinally(TPSExec& ex, TPSExceptionFrame& f) {
+    if (!f.saved) return;
+    f.saved = false;
+    ex.pendingReturn_ = f.savedReturn;
+    ex.exception_ = std::move(f.savedError);
+    f.savedError = TPSExceptionInfo{};
+  }
+
+  // ---- Instructions with control flow ---------------------------------------------------------
+
+  // A part of frame f, by its position in the current procedure.
+  static const XIns* part(TPSExec& ex, const TPSExceptionFrame& f, int64_t pos, const XIns* cached) {
+    if (f.proc == ex.current_) return cached;
+    return at(ex, *ex.current_, uint32_t(pos));
+  }
+
+  static const XIns* popTry(TPSExec& ex, const XIns* pc) {
+    if (ex.frames_.empty()) return fail(ex, pc, ErOutOfRange);
+    TPSExceptionFrame& f = ex.frames_.back();
+    const XIns* to;
+    switch (pc->sub) {
+      case kEndGuarded:
+        if (f.finallyPos >= 0) {
+          to = part(ex, f, f.finallyPos, f.finallyAt);
+          f.finallyPos = kPartAbsent;
+          enterFinally(ex, f);
+          return to ? to : fail(ex, pc, erOutOfMemory);
+        }
+        if (f.finally2Pos >= 0) {
+          to = part(ex, f, f.finally2Pos, f.finally2At);
+          f.exceptPos = kPartAbsent;
+          f.finally2Pos = kPartAbsent;  // cleared, so an error inside it does not run it again
+          enterFinally(ex, f);
+          return to ? to : fail(ex, pc, erOutOfMemory);
+        }
+        return endFrame(ex, pc);
+      case kEndFinally:
+        leaveFinally(ex, f);
+        if (ex.exception_.Code != ErNoError && f.exceptPos >= 0) {
+          to = part(ex, f, f.exceptPos, f.exceptAt);
+          f.caught = std::move(ex.exception_);
+          ex.exception_ = TPSExceptionInfo{};
+          f.exceptPos = kExceptRunning;
+          return to ? to : fail(ex, pc, erOutOfMemory);
+        }
+        if (f.finally2Pos >= 0) {
+          to = part(ex, f, f.finally2Pos, f.finally2At);
+          f.finally2Pos = kPartAbsent;
+          enterFinally(ex, f);
+          return to ? to : fail(ex, pc, erOutOfMemory);
+        }
+        return endFrame(ex, pc);
+      case kEndExcept:
+        f.exceptPos = kPartAbsent;
+        f.caught = TPSExceptionInfo{};
+        if (f.finally2Pos >= 0) {
+          to = part(ex, f, f.finally2Pos, f.finally2At);
+          f.finally2Pos = kPartAbsent;
+          enterFinally(ex, f);
+          return to ? to : fail(ex, pc, erOutOfMemory);
+        }
+        return endFrame(ex, pc);
+      case kEndSecondFinally:
+        leaveFinally(ex, f);
+        return endFrame(ex, pc);
+      default:
+        return pc + 1;
+    }
+  }
+
+  // The innermost frame is done: a pending error goes on, else a pending return, else the code
+  // after the block.
+  static const XIns* endFrame(TPSExec& ex, const XIns* pc) {
+    const TPSExceptionFrame& f = ex.frames_.back();
+    const int64_t endPos = f.endPos;
+    const XIns* endAt = endPos < 0 ? nullptr : part(ex, f, endPos, f.endAt);
+    ex.frames_.pop_back();
+    if (ex.exception_.Code != ErNoError) {
+      // Raised again as it was: same procedure, position, parameter and host object.
+      TPSExceptionInfo e = std::move(ex.exception_);
+      ex.exception_ = TPSExceptionInfo{};
+      return raise(ex, e.ProcNo, e.Pos, e.Code, std::move(e.Param), std::move(e.Object), false);
+    }
+    const XIns* to;
+    if (ex.pendingReturn_ != kNoPosition) to = at(ex, *ex.current_, ex.pendingReturn_);
+    else if (endPos < 0) to = at(ex, *ex.current_, kNoPosition);  // no end part: past the code
+    else to = endAt;
+    return to ? to : fail(ex, pc, erOutOfMemory);
+  }
+
+  static const XIns* pushTry(TPSExec& ex, const XIns* pc) {
+    if (ex.frames_.size() >= TPSExec::kMaxExceptionFrames) return fail(ex, pc, erOutOfMemory);
+    TPSExceptionFrame f;
+    f.proc = ex.current_;
+    f.frameBase = ex.frameBase_;
+    f.stackCount = ex.callStack_.Count();
+    int64_t* pos[4] = {&f.finallyPos, &f.exceptPos, &f.finally2Pos, &f.endPos};
+    const XIns** ins[4] = {&f.finallyAt, &f.exceptAt, &f.finally2At, &f.endAt};
+    for (int i = 0; i < 4; ++i) {
+      *pos[i] = pc->tr.pos[i] == kTryAbsent ? kPartAbsent : int64_t(pc->tr.pos[i]);
+      *ins[i] = pc->tr.at[i];
+    }
+    try {
+      ex.frames_.push_back(std::move(f));
+    } catch (const std::bad_alloc&) {
+      return fail(ex, pc, erOutOfMemory);
+    }
+    return pc + 1;
+  }
+
+  static bool belongsToFrame(uint32_t frameBase, uint32_t current) {
+    if (frameBase == current) return true;
+    return frameBase != kNoPosition && (current == kNoPosition || frameBase > current);
+  }
+
+  static const XIns* doReturn(TPSExec& ex, const XIns* pc) {
+    if (!ex.frames_.empty()) return returnThroughFrames(ex, pc);
+    return leaveFrame(ex, pc);
+  }
+
+  // opReturn with exception frames open: finally parts of this frame run first.
+  static const XIns* returnThroughFrames(TPSExec& ex, const XIns* pc) {
+    ex.pendingReturn_ = pc->pos;
+    TPSStack& cs = ex.callStack_;
+    while (!ex.frames_.empty()) {
+      TPSExceptionFrame& f = ex.frames_.back();
+      if (!belongsToFrame(f.frameBase, ex.frameBase_)) break;
+      cs.PopTo(f.stackCount);
+      ex.frameBase_ = f.frameBase;
+      if (f.finallyPos >= 0 || f.finally2Pos >= 0) {
+        const bool first = f.finallyPos >= 0;
+        const XIns* to = first ? part(ex, f, f.finallyPos, f.finallyAt)
+                               : part(ex, f, f.finally2Pos, f.finally2At);
+        (first ? f.finallyPos : f.finally2Pos) = kPartAbsent;
+        enterFinally(ex, f);
+        return to ? to : fail(ex, pc, erOutOfMemory);
+      }
+      ex.frames_.pop_back();
+    }
+    ex.pendingReturn_ = kNoPosition;
+    return leaveFrame(ex, pc);
+  }
+
+  // The rest of opReturn: drop the frame's slots and continue where the call came from.
+  static const XIns* leaveFrame(TPSExec& ex, const XIns* pc) {
+    TPSStack& cs = ex.callStack_;
+    if (ex.frameBase_ == kNoPosition) return endRun(ex);
+    const uint32_t base = ex.frameBase_;
+    if (base >= cs.Count() || cs[base]->Type->BaseType != tcReturnAddress)
+      return fail(ex, pc, erOutOfStackRange);
+    cs.PopTo(size_t(base) + 1);
+    const auto ra = load<ReturnAddressValue>(cs[base]->value());
+    cs.Pop();
+    ex.frameBase_ = ra.FrameBase;
+    if (ra.Proc == nullptr) return endRun(ex);
+    const uint32_t procNo = ra.Proc->ProcNo;
+    if (procNo >= ex.procs_.size() || ex.procs_[procNo].get() != ra.Proc || ra.Proc->IsExternal())
+      return fail(ex, pc, ErInternalError);
+    TPSTranslatedProc* tp = ex.translated_[procNo].get();
+    if (tp == nullptr) {
+      try {
+        tp = translated(ex, procNo);
+      } catch (const std::bad_alloc&) {
+        return fail(ex, pc, erOutOfMemory);
+      }
+    }
+    makeCurrent(ex, tp);
+    const XIns* to = at(ex, *tp, ra.Position);
+    return to ? to : fail(ex, pc, erOutOfMemory);
+  }
+
+  // The main procedure returned: the status goes back to what the run started from.
+  static const XIns* endRun(TPSExec& ex) {
+    ex.status_ = ex.entryStatus_;
+    ex.runEnded_ = ex.entryStatus_ == stPaused;
+    ex.resumeAt_ = nullptr;
+    return nullptr;
+  }
+
+  static const XIns* callInternal(TPSExec& ex, const XIns* pc, uint32_t procNo) {
+    TPSTranslatedProc* callee = pc->callee;
+    if (callee == nullptr) {  // opCallVar
+      try {
+        callee = translated(ex, procNo);
+      } catch (const std::bad_alloc&) {
+        return fail(ex, pc, erOutOfMemory);
+      }
+    }
+    const XIns* entry = callee->entry != nullptr ? callee->entry : at(ex, *callee, 0);
+    if (entry == nullptr) return fail(ex, pc, erOutOfMemory);
+    Slot* s = ex.callStack_.Push(ex.raType_);
+    if (s == nullptr) return fail(ex, pc, erOutOfMemory);
+    store(s->value(), ReturnAddressValue{ex.currentProc_, pc->end, ex.frameBase_});
+    ex.frameBase_ = uint32_t(ex.callStack_.Count() - 1);
+    makeCurrent(ex, callee);
+    return entry;
+  }
+
+  static const XIns* callExternal(TPSExec& ex, const XIns* pc, uint32_t procNo) {
+    auto* rec = static_cast<TPSExternalProcRec*>(ex.procs_[procNo].get());
+    ex.currentPos_ = pc->end;
+    bool ok = false;
+    Fault fault;
+    ++ex.hostDepth_;
+    try {
+      ok = rec->CallHandler != nullptr &&
+           rec->CallHandler(ex, *rec, ex.globals_, ex.callStack_);
+    } catch (...) {
+      fault = currentFault();
+    }
+    --ex.hostDepth_;
+    return afterCall(ex, pc, ok, std::move(fault));
+  }
+
+  static const XIns* callMethod(TPSExec& ex, const XIns* pc, const ProcPtrValue& m,
+                                const TPSTypeRec* type) {
+    ex.currentPos_ = pc->end;
+    bool ok = false;
+    Fault fault;
+    ++ex.hostDepth_;
+    try {
+      const auto call = reinterpret_cast<TPSMethodCall>(m.Code);
+      ok = call(ex, m.Object, *static_cast<const TPSTypeRec_ProcPtr*>(type), ex.callStack_);
+    } catch (...) {
+      fault = currentFault();
+    }
+    --ex.hostDepth_;
+    return afterCall(ex, pc, ok, std::move(fault));
+  }
+
+  static const XIns* afterCall(TPSExec& ex, const XIns* pc, bool ok, Fault&& fault) {
+    if (fault.code != ErNoError) {
+      ex.raiseDeferred_ = false;  // the exception stands for whatever the handler raised
+      return failWith(ex, pc, std::move(fault));
+    }
+    if (!ok && !ex.raiseDeferred_) return fail(ex, pc, erCouldNotCallProc);
+    return afterHost(ex, pc + 1);
+  }
+
+  static const XIns* callVar(TPSExec& ex, const XIns* pc, const Ref& r) {
+    if (r.t->BaseType != tcProcPtr) return fail(ex, pc, ErTypeMismatch);
+    const auto v = load<ProcPtrValue>(r.p);
+    if (v.ProcIndex == 0 && v.Code != nullptr) return callMethod(ex, pc, v, r.t);
+    // Index 0 is nil (all three words zero), never procedure 0; the main body is not callable.
+    if (v.ProcIndex == 0 || v.ProcIndex >= ex.procs_.size() || v.ProcIndex == ex.mainProc_)
+      return fail(ex, pc, erOutOfProcRange);
+    const auto procNo = uint32_t(v.ProcIndex);
+    if (ex.procs_[procNo]->IsExternal()) return callExternal(ex, pc, procNo);
+    return callInternal(ex, pc, procNo);
+  }
+
+  static const XIns* hook(TPSExec& ex, const XIns* pc) {
+    ex.currentPos_ = pc->pos;
+    ++ex.hostDepth_;
+    try {
+      ex.BeforeInstruction();
+    } catch (...) {
+      Fault f = currentFault();
+      --ex.hostDepth_;
+      ex.raiseDeferred_ = false;
+      ex.currentPos_ = pc->pos;
+      return raise(ex, ex.currentProcNo_, pc->pos, f.code, std::move(f.param), std::move(f.object), true);
+    }
+    --ex.hostDepth_;
+    return afterHost(ex, pc);
+  }
+
+  // ---- Operands --------------------------------------------------------------------------------
+
+  static TIFException deref(const TPSStack& cs, Ref& r) {
+    const auto pv = load<PointerValue>(r.p);
+    if (pv.Data == nullptr || (isStackViewKeep(pv.Keep) && !cs.ViewAlive(pv.Keep)))
+      return erNullPointerException;
+    r.p = static_cast<uint8_t*>(pv.Data);
+    r.t = pv.Type;
+    r.slot = kNoSlot;
+    r.keep = viewKeepOf(pv);
+    return r.t->BaseType == tcReturnAddress ? erOutOfStackRange : ErNoError;
+  }
+
+  // A variable without element: a global or a call-stack slot, never a return address.
+  static OSTREL_INLINE TIFException var(const TPSExec& ex, const XVar& v, Ref& r) {
+    if (v.type != nullptr) {
+      r = Ref{v.addr, v.type, kNoSlot, 0};
+      return ErNoError;
+    }
+    const uint32_t i = ex.frameBase_ + v.off;  // in 32 bits: -1 + n wraps to n - 1
+    if (i >= ex.callStack_.Count()) return erOutOfStackRange;
+    Slot* s = ex.callStack_[i];
+    r = Ref{s->value(), s->Type, i, 0};
+    return s->Type->BaseType == tcReturnAddress ? erOutOfStackRange : ErNoError;
+  }
+
+  static OSTREL_INLINE TIFException resolve(const TPSExec& ex, const XOperand& o, bool follow,
+                                            Ref& r) {
+    TIFException e;
+    if (OSTREL_LIKELY(o.mode <= XMode::Stack)) {
+      e = var(ex, o.base, r);
+      if (OSTREL_UNLIKELY(e != ErNoError)) return e;
+    } else {
+      e = element(ex, o, r);
+      if (e != ErNoError) return e;
+    }
+    if (follow && r.t->BaseType == tcPointer) return deref(ex.callStack_, r);
+    return ErNoError;
+  }
+
+  static TIFException element(const TPSExec& ex, const XOperand& o, Ref& r) {
+    TIFException e = var(ex, o.base, r);
+    if (e != ErNoError) return e;
+    if (r.t->BaseType == tcPointer) {
+      e = deref(ex.callStack_, r);
+      if (e != ErNoError) return e;
+    }
+    uint32_t index = o.element;
+    if (o.mode == XMode::ElemVar) {
+      Ref iv;
+      e = var(ex, o.index, iv);
+      if (e != ErNoError) return e;
+      bool throughPointer = false;
+      if (iv.t->BaseType == tcPointer) {
+        e = deref(ex.callStack_, iv);
+        if (e != ErNoError) return e;
+        throughPointer = true;
+      }
+      if (isSmallInt(iv.t->BaseType)) index = uint32_t(readSmallInt(iv.p, iv.t->BaseType));
+      else if (throughPointer && iv.t->BaseType == tcProcPtr) index = uint32_t(load<uint64_t>(iv.p));
+      else return ErTypeMismatch;
+    }
+    switch (r.t->BaseType) {
+      case tcRecord: {
+        const auto* rec = static_cast<const TPSTypeRec_Record*>(r.t);
+        if (index >= rec->FieldTypes.size()) return ErOutOfRange;
+        r.p += rec->FieldOffsets[index];
+        r.t = rec->FieldTypes[index];
+        return ErNoError;
+      }
+      case tcArray: {
+        auto* block = load<ArrayBlock*>(r.p);
+        const TPSTypeRec* elem = static_cast<const TPSTypeRec_Array*>(r.t)->ElementType;
+        if (block == nullptr || index >= uint64_t(block->length())) return ErOutOfRange;
+        r.p = block->data() + size_t(index) * elem->Size;
+        r.t = elem;
+        r.slot = kNoSlot;
+        r.keep = reinterpret_cast<uintptr_t>(block);
+        return ErNoError;
+      }
+      case tcStaticArray: {
+        const auto* a = static_cast<const TPSTypeRec_StaticArray*>(r.t);
+        if (index >= a->ElementCount) return ErOutOfRange;
+        r.p += size_t(index) * a->ElementType->Size;
+        r.t = a->ElementType;
+        return ErNoError;
+      }
+      default:
+        return erInvalidType;
+    }
+  }
+
+  static uintptr_t keepOf(const TPSExec& ex, const Ref& r) {
+    return r.slot != kNoSlot ? ex.callStack_.ViewKeep(r.slot) : r.keep;
+  }
+
+  // ---- Instructions on values (out of line: they may throw) ----------------------------------
+
+  template <class F>
+  static const XIns* guarded(TPSExec& ex, const XIns* pc, F&& f) {
+    TIFException e;
+    try {
+      e = f();
+    } catch (...) {
+      return failWith(ex, pc, currentFault());
+    }
+    if (e != ErNoError) return fail(ex, pc, e);
+    return pc + 1;
+  }
+
+  static const XIns* assign(TPSExec& ex, const XIns* pc, const Ref& d, const Ref& s) {
+    return guarded(ex, pc, [&] { return assignValue(ex, d.p, d.t, s.p, s.t); });
+  }
+
+  static const XIns* calc(TPSExec& ex, const XIns* pc, const Ref& d, const Ref& s) {
+    return guarded(ex, pc, [&] { return calcValue(ex, pc->sub, d.p, d.t, s.p, s.t); });
+  }
+
+  static TIFException storeBoolean(const Ref& d, bool v) {
+    const uint8_t c = d.t->BaseType;
+    switch (c) {
+      case tcU8:
+      case tcS8: store(d.p, uint8_t(v)); return ErNoError;
+      case tcU16:
+      case tcS16: store(d.p, uint16_t(v)); return ErNoError;
+      case tcU32:
+      case tcS32: store(d.p, uint32_t(v)); return ErNoError;
+      case tcVariant: variantSetOrdinal(d.p, varBoolean, v); return ErNoError;
+      default: return ErTypeMismatch;
+    }
+  }
+
+  static const XIns* compare(TPSExec& ex, const XIns* pc, const Ref& d, const Ref& l, const Ref& r) {
+    return guarded(ex, pc, [&] {
+      bool v = false;
+      const TIFException e = compareValues(ex, pc->sub, l.p, l.t, r.p, r.t, v);
+      return e != ErNoError ? e : storeBoolean(d, v);
+    });
+  }
+
+  static const XIns* unary(TPSExec& ex, const XIns* pc, uint8_t opcode, const Ref& r, bool isConst) {
+    return guarded(ex, pc, [&] { return unaryValue(opcode, r.p, r.t, !isConst); });
+  }
+
+  static const XIns* push(TPSExec& ex, const XIns* pc, const Ref& s) {
+    return guarded(ex, pc, [&] {
+      Slot* slot = ex.callStack_.Push(s.t);
+      if (slot == nullptr) return erOutOfMemory;
+      bool copied = false;
+      try {
+        copied = copyValues(slot->value(), s.p, s.t);
+      } catch (...) {
+        ex.callStack_.Pop();
+        throw;
+      }
+      if (!copied) {
+        ex.callStack_.Pop();
+        return ErTypeMismatch;
+      }
+      return ErNoError;
+    });
+  }
+
+  static const TPSTypeRec* byRefType(const TPSExec& ex) {
+    const TPSTypeRec* t = ex.FirstTypeOfCode(tcPointer);
+    return t != nullptr ? t : pointerType();
+  }
+
+  static const XIns* pushVar(TPSExec& ex, const XIns* pc, const Ref& r) {
+    const uintptr_t keep = keepOf(ex, r);
+    Slot* slot = ex.callStack_.Push(ex.byRefType_ != nullptr ? ex.byRefType_ : byRefType(ex));
+    if (slot == nullptr) return fail(ex, pc, erOutOfMemory);
+    // A fresh slot holds nothing to release; only a held block needs its reference.
+    if ((keep & kKeepTagMask) == 0) retainArray(reinterpret_cast<ArrayBlock*>(keep));
+    store(slot->value(), PointerValue{r.p, r.t, keep});
+    return pc + 1;
+  }
+
+  static const XIns* setPointer(TPSExec& ex, const XIns* pc, const Ref& d, const Ref& t) {
+    if (d.t->BaseType != tcPointer) return fail(ex, pc, erInvalidOpcodeParameter);
+    if (t.t->BaseType == tcPointer) {
+      const auto pv = load<PointerValue>(t.p);
+      if (pv.Data == nullptr || (isStackViewKeep(pv.Keep) && !ex.callStack_.ViewAlive(pv.Keep)))
+        pointerSetView(d.p, nullptr, pv.Type, uintptr_t(0));
+      else
+        pointerSetView(d.p, pv.Data, pv.Type, viewKeepOf(pv));
+      return pc + 1;
+    }
+    pointerSetView(d.p, t.p, t.t, keepOf(ex, t));
+    return pc + 1;
+  }
+
+  static const XIns* setPointerToCopy(TPSExec& ex, const XIns* pc, const Ref& d, const Ref& s) {
+    if (d.t->BaseType != tcPointer) return fail(ex, pc, erInvalidOpcodeParameter);
+    const void* src = s.p;
+    const TPSTypeRec* type = s.t;
+    if (s.t->BaseType == tcPointer) {
+      const auto pv = load<PointerValue>(s.p);
+      if (pv.Data == nullptr || (isStackViewKeep(pv.Keep) && !ex.callStack_.ViewAlive(pv.Keep))) {
+        pointerSetView(d.p, nullptr, pv.Type, uintptr_t(0));
+        return pc + 1;
+      }
+      src = pv.Data;
+      type = pv.Type;
+    }
+    return guarded(ex, pc, [&] { return pointerSetCopy(d.p, src, type) ? ErNoError : ErTypeMismatch; });
+  }
+
+  // Pops one call-stack slot with opPop's checks: it must exist and not be a return address.
+  static bool popChecked(TPSStack& cs) {
+    if (cs.Empty() || cs.Top()->Type->BaseType == tcReturnAddress) return false;
+    cs.Pop();
+    return true;
+  }
+
+  static uint8_t unaryOpcode(uint16_t op) {
+    switch (op) {
+      case xBoolNot: return opBoolNot;
+      case xNegate: return opNegate;
+      case xIntNot: return opIntNot;
+      case xInc: return opInc;
+      default: return opDec;
+    }
+  }
+
+  // Fail: the operands before the failure are resolved first, in order.
+  static const XIns* failed(TPSExec& ex, const XIns* pc) {
+    const bool follow = (pc->sub & kFailNoDeref) == 0;
+    for (int i = 0; i < pc->count; ++i) {
+      Ref r;
+      const TIFException e = resolve(ex, pc->o[i], follow, r);
+      if (e != ErNoError) return fail(ex, pc, e);
+    }
+    return fail(ex, pc, TIFException(pc->arg));
+  }
+};
+
+// ---- The loop -----------------------------------------------------------------------------------
+
+void TPSRunner::loop(TPSExec& ex, const XIns* pc) {
+  TPSStack& cs = ex.callStack_;
+
+#if defined(OSTREL_THREADED_DISPATCH)
+  static const void* const kLabels[kXOpCount] = {
+#define OSTREL_XOP_LABEL(name) &&L_##name,
+      OSTREL_XOPS(OSTREL_XOP_LABEL)
+#undef OSTREL_XOP_LABEL
+  };
+#define OP(name) L_##name:
+#define DISPATCH()                                              \
+  do {                                                          \
+    if (OSTREL_UNLIKELY(ex.hooked_)) goto hooked;               \
+    goto* kLabels[pc->op];                                      \
+  } while (0)
+#else
+#define OP(name) case x##name:
+#define DISPATCH() goto dispatch
+#endif
+#define HOOK()                                   \
+  do {                                           \
+    pc = hook(ex, pc);                           \
+    if (pc == nullptr) return;                   \
+  } while (0)
+
+// Continue at `expr` (nullptr: leave the loop).
+#define CONTINUE_AT(expr)                       \
+  do {                                          \
+    pc = (expr);                                \
+    if (OSTREL_UNLIKELY(pc == nullptr)) return; \
+    DISPATCH();                                 \
+  } while (0)
+#define NEXT()   \
+  do {           \
+    ++pc;        \
+    DISPATCH();  \
+  } while (0)
+#define FAIL(code) CONTINUE_AT(fail(ex, pc, (code)))
+#define RESOLVE(i, follow, ref)                                          \
+  do {                                                                   \
+    const TIFException e_ = resolve(ex, pc->o[i], (follow), (ref));      \
+    if (OSTREL_UNLIKELY(e_ != ErNoError)) FAIL(e_);                      \
+  } while (0)
+
+  DISPATCH();
+
+#if !defined(OSTREL_THREADED_DISPATCH)
+dispatch:
+  if (OSTREL_UNLIKELY(ex.hooked_)) HOOK();
+  switch (pc->op) {
+#endif
+
+  OP(Assign) {
+    Ref d, s;
+    RESOLVE(0, true, d);
+    RESOLVE(1, true, s);
+    const uint8_t c = d.t->BaseType;
+    if (OSTREL_LIKELY(c == s.t->BaseType && plainCopyCode(c))) {
+      copyScalar(d.p, s.p, d.t->Size);
+      NEXT();
+    }
+    if (d.t == s.t && !d.t->Managed && (c == tcRecord || c == tcStaticArray || c == tcSet)) {
+      std::memmove(d.p, s.p, d.t->Size);
+      NEXT();
+    }
+    if (c == tcAnsiString && s.t->BaseType == tcAnsiString) {
+      assignSharedString<char>(d.p, s.p);
+      NEXT();
+    }
+    CONTINUE_AT(assign(ex, pc, d, s));
+  }
+
+  OP(Calc) {
+    Ref d, s;
+    RESOLVE(0, true, d);
+    RESOLVE(1, true, s);
+    const uint8_t c = d.t->BaseType;
+    if (OSTREL_LIKELY((c == tcS32 || c == tcU32) && s.t->BaseType == c && pc->sub <= calcMul)) {
+      const uint32_t a = load<uint32_t>(d.p), b = load<uint32_t>(s.p);
+      store(d.p, pc->sub == calcAdd ? a + b : pc->sub == calcSub ? a - b : a * b);
+      NEXT();
+    }
+    CONTINUE_AT(calc(ex, pc, d, s));
+  }
+
+  OP(Push) {
+    Ref s;
+    RESOLVE(0, true, s);
+    CONTINUE_AT(push(ex, pc, s));
+  }
+
+  OP(PushVar) {
+    Ref r;
+    RESOLVE(0, true, r);
+    CONTINUE_AT(pushVar(ex, pc, r));
+  }
+
+  OP(Pop) {
+    if (OSTREL_UNLIKELY(!popChecked(cs))) FAIL(erOutOfStackRange);
+    NEXT();
+  }
+
+  OP(PopGoto) {
+    if (OSTREL_UNLIKELY(!popChecked(cs))) FAIL(erOutOfStackRange);
+    CONTINUE_AT(pc->target);
+  }
+
+  OP(Pop2Goto) {
+    if (OSTREL_UNLIKELY(!popChecked(cs) || !popChecked(cs))) FAIL(erOutOfStackRange);
+    CONTINUE_AT(pc->target);
+  }
+
+  OP(Call) CONTINUE_AT(callInternal(ex, pc, pc->arg));
+
+  OP(CallExternal) CONTINUE_AT(callExternal(ex, pc, pc->arg));
+
+  OP(CallVar) {
+    Ref r;
+    RESOLVE(0, true, r);
+    CONTINUE_AT(callVar(ex, pc, r));
+  }
+
+  OP(Goto) CONTINUE_AT(pc->target);
+  OP(Link) CONTINUE_AT(pc->target);
+
+  OP(CondGoto)
+  OP(CondNotGoto) {
+    Ref r;
+    RESOLVE(0, true, r);
+    const uint8_t c = r.t->BaseType;
+    if (OSTREL_UNLIKELY(!isSmallInt(c))) FAIL(erInvalidType);
+    const bool set = c == tcU8 ? load<uint8_t>(r.p) != 0 : readSmallInt(r.p, c) != 0;
+    if (set == (pc->op == xCondGoto)) CONTINUE_AT(pc->target);
+    NEXT();
+  }
+
+  OP(Return) CONTINUE_AT(doReturn(ex, pc));
+
+  OP(PushType) {
+    if (OSTREL_UNLIKELY(cs.Push(pc->type) == nullptr)) FAIL(erOutOfMemory);
+    NEXT();
+  }
+
+  OP(Compare) {
+    Ref d, l, r;
+    RESOLVE(0, true, d);
+    RESOLVE(1, true, l);
+    RESOLVE(2, true, r);
+    const uint8_t c = l.t->BaseType;
+    if (OSTREL_LIKELY(c == r.t->BaseType && (c == tcS32 || c == tcU8) && pc->sub <= cmpEQ &&
+                      d.t->BaseType == tcU8)) {
+      const int64_t a = c == tcS32 ? load<int32_t>(l.p) : load<uint8_t>(l.p);
+      const int64_t b = c == tcS32 ? load<int32_t>(r.p) : load<uint8_t>(r.p);
+      bool v;
+      switch (pc->sub) {
+        case cmpGE: v = a >= b; break;
+        case cmpLE: v = a <= b; break;
+        case cmpGT: v = a > b; break;
+        case cmpLT: v = a < b; break;
+        case cmpNE: v = a != b; break;
+        default: v = a == b; break;
+      }
+      store(d.p, uint8_t(v));
+      NEXT();
+    }
+    CONTINUE_AT(compare(ex, pc, d, l, r));
+  }
+
+  OP(SetPointer) {
+    Ref d, t;
+    RESOLVE(0, false, d);
+    RESOLVE(1, false, t);
+    CONTINUE_AT(setPointer(ex, pc, d, t));
+  }
+
+  OP(SetPointerToCopy) {
+    Ref d, s;
+    RESOLVE(0, false, d);
+    RESOLVE(1, false, s);
+    CONTINUE_AT(setPointerToCopy(ex, pc, d, s));
+  }
+
+  OP(BoolNot)
+  OP(Negate)
+  OP(IntNot)
+  OP(Inc)
+  OP(Dec) {
+    Ref r;
+    RESOLVE(0, true, r);
+    const uint8_t c = r.t->BaseType;
+    if (OSTREL_LIKELY((c == tcS32 || c == tcU32) && (pc->op == xInc || pc->op == xDec))) {
+      store(r.p, load<uint32_t>(r.p) + (pc->op == xInc ? 1u : ~0u));
+      NEXT();
+    }
+    CONTINUE_AT(unary(ex, pc, unaryOpcode(pc->op), r, pc->o[0].isConst));
+  }
+
+  OP(SetFlag) {
+    Ref r;
+    RESOLVE(0, true, r);
+    const uint8_t c = r.t->BaseType;
+    if (OSTREL_UNLIKELY(!isSmallInt(c))) FAIL(erInvalidType);
+    ex.flag_ = (readSmallInt(r.p, c) != 0) != (pc->sub != 0);
+    NEXT();
+  }
+
+  OP(FlagGoto) {
+    if (ex.flag_) CONTINUE_AT(pc->target);
+    NEXT();
+  }
+
+  OP(PushTry) CONTINUE_AT(pushTry(ex, pc));
+  OP(PopTry) CONTINUE_AT(popTry(ex, pc));
+  OP(Nop) NEXT();
+
+  OP(InvalidOpcode) FAIL(erInvalidOpcode);
+  OP(OutOfRange) FAIL(ErOutOfRange);
+  OP(Fail) CONTINUE_AT(failed(ex, pc));
+
+#if !defined(OSTREL_THREADED_DISPATCH)
+    default:
+      FAIL(erInvalidOpcode);
+  }
+#endif
+
+#if defined(OSTREL_THREADED_DISPATCH)
+hooked:
+  HOOK();
+  goto* kLabels[pc->op];
+#endif
+
+#undef OP
+#undef DISPATCH
+#undef CONTINUE_AT
+#undef NEXT
+#undef FAIL
+#undef RESOLVE
+#undef HOOK
+}
+
+// ---- The public side ----------------------------------------------------------------------------
+
+bool TPSExec::Run() {
+  if (inRun_) return false;  // host code cannot start a run inside a run
+  if (status_ == stPaused && runEnded_) {
+    // After an unhandled error (or the end of a resumed run) nothing is left to resume: start
+    // again from a clean state.
+    callStack_.Clear();
+    temps_.Clear();
+    status_ = stLoaded;
+  }
+  if (status_ == stLoaded) frames_.clear();
+  exception_ = TPSExceptionInfo{};
+  const TPSStatus entry = status_;
+  const XIns* pc = nullptr;
+  if (entry == stLoaded) {
+    if (mainProc_ == kNoMainProc) return false;
+    if (procs_[mainProc_]->IsExternal()) {
+      SetException(erNoMainProc);
+      return false;
+    }
+    if (translated_.size() != procs_.size()) translated_.resize(procs_.size());
+    byRefType_ = TPSRunner::byRefType(*this);
+    raType_ = returnAddressType();
+    TPSTranslatedProc* tp;
+    try {
+      tp = TPSRunner::translated(*this, mainProc_);
+    } catch (const std::bad_alloc&) {
+      SetException(erOutOfMemory);
+      return false;
+    }
+    TPSRunner::makeCurrent(*this, tp);
+    frameBase_ = kNoPosition;
+    pendingReturn_ = kNoPosition;
+    callStack_.Clear();
+    pc = TPSRunner::at(*this, *tp, 0);
+    if (pc == nullptr) {
+      SetException(erOutOfMemory, {}, mainProc_, 0);
+      return false;
+    }
+  } else if (entry == stPaused) {
+    pc = static_cast<const XIns*>(resumeAt_);
+    if (pc == nullptr) return false;
+  } else {
+    return false;
+  }
+  entryStatus_ = entry;
+  runEnded_ = false;
+  status_ = stRunning;
+  inRun_ = true;
+  TPSRunner::loop(*this, pc);
+  inRun_ = false;
+  if (status_ == stRunning) status_ = stLoaded;  // cannot happen; never leave a run running
+  if (status_ == stLoaded) {
+    callStack_.Clear();
+    frames_.clear();
+    if (resetGlobalsAfterRun_ && exception_.Code == ErNoError) ResetGlobals();
+  }
+  return exception_.Code == ErNoError;
+}
+
+void TPSExec::RequestStop() {
+  if (status_ == stRunning) {
+    status_ = stLoaded;
+  } else if (status_ == stPaused) {
+    status_ = stLoaded;
+    callStack_.Clear();
+    temps_.Clear();
+    frames_.clear();
+    runEnded_ = false;
+    resumeAt_ = nullptr;
+  }
+}
+
+void TPSExec::RequestPause() {
+  if (status_ == stRunning) status_ = stPaused;
+}
+
+void TPSExec::RaiseScriptError(uint32_t procNo, uint32_t pos, TIFException code, std::string param,
+                               std::exception_ptr object) {
+  exception_ = TPSExceptionInfo{code, std::move(param), procNo, pos, std::move(object)};
+  // The run loop unwinds at its next safe point (right after the host code that raised this
+  // returns), never under the feet of a host procedure still using its slots.
+  if (code != ErNoError && inRun_) raiseDeferred_ = true;
+}
+
+void TPSExec::RaiseError(TIFException code, std::string param, std::exception_ptr object) {
+  TPSRunner::notifyError(*this, TPSExceptionInfo{code, param, currentProcNo_, currentPos_, object});
+  RaiseScriptError(currentProcNo_, currentPos_, code, std::move(param), std::move(object));
+}
+
+void TPSExec::BeforeInstruction() {
+  if (instructionHook_) instructionHook_(*this);
+}
+
+void TPSExec::SetInstructionHook(TPSInstructionHook hook) {
+  instructionHook_ = std::move(hook);
+  hooked_ = instructionHook_ != nullptr || callBeforeInstruction_;
+}
+
+void TPSExec::CallBeforeInstruction(bool on) {
+  callBeforeInstruction_ = on;
+  hooked_ = instructionHook_ != nullptr || callBeforeInstruction_;
+}
+
+const TPSExceptionInfo& TPSExec::HandledException() const {
+  for (auto it = frames_.rbegin(); it != frames_.rend(); ++it)
+    if (it->exceptPos == kExceptRunning) return it->caught;
+  return exception_;
+}
+
+void TPSExec::RaiseHandledException() {
+  TPSExceptionInfo e = HandledException();  // a copy: the frame may go while it is raised
+  if (e.Code == ErNoError) return;
+  RaiseScriptError(e.ProcNo, e.Pos, e.Code, std::move(e.Param), std::move(e.Object));
+}
+
+}  // namespace ostrel::vm

@@ -1,0 +1,392 @@
+// Translating a procedure's code into runs of XIns (the rules are in ExecInternal.h).
+#include <algorithm>
+#include <new>
+
+#include "ByteCursor.h"
+#include "ExecInternal.h"
+#include "ostrel/vm/Values.h"
+
+namespace ostrel::vm {
+
+XConst::XConst(const TPSTypeRec* t)
+    : type(t), value(new uint8_t[std::max<uint32_t>(t->Size, 1)]()) {}
+
+XConst::~XConst() { finalizeValue(value.get(), type); }
+
+std::unique_ptr<TPSTranslatedProc> newTranslatedProc(const TPSInternalProcRec& proc,
+                                                     uint32_t procNo) {
+  auto tp = std::make_unique<TPSTranslatedProc>();
+  tp->proc = &proc;
+  tp->procNo = procNo;
+  tp->length = proc.CodeLength;
+  tp->at.assign(proc.CodeLength, nullptr);
+  return tp;
+}
+
+namespace {
+
+// Where a decoded jump or try target must be filled in once every run exists.
+struct Fixup {
+  size_t ins;      // index in the run being built
+  int slot;        // -1: XIns::target; 0..3: XIns::tr.at[slot]
+  uint32_t pos;    // the target position (may be past the code)
+};
+
+struct OperandResult {
+  bool decoded = true;            // false: the operand (and so the instruction) cannot be decoded
+  TIFException error = ErNoError; // the first error the operand reports (decoded or not)
+};
+
+class Translator {
+public:
+  Translator(TPSExec& exec, TranslatedProcs& all, TPSTranslatedProc& tp)
+      : exec_(exec), all_(all), tp_(tp), code_(tp.proc->Code.get(), tp.length) {}
+
+  const XIns* at(uint32_t pos) {
+    std::vector<uint32_t> queue{pos};
+    std::vector<std::pair<const XIns**, uint32_t>> fixups;
+    while (!queue.empty()) {
+      const uint32_t p = queue.back();
+      queue.pop_back();
+      if (p >= tp_.length || tp_.at[p] != nullptr) continue;
+      translateRun(p, queue, fixups);
+    }
+    for (auto& [slot, target] : fixups) *slot = resolved(target);
+    return resolved(pos);
+  }
+
+private:
+  const XIns* resolved(uint32_t pos) {
+    if (pos < tp_.length) return tp_.at[pos];
+    // One OutOfRange instruction per position past the code, shared by all who jump there.
+    for (const auto& [p, ins] : tp_.outOfRange)
+      if (p == pos) return ins;
+    auto run = std::make_unique<XIns[]>(1);
+    run[0].op = xOutOfRange;
+    run[0].pos = pos;
+    run[0].end = pos;
+    tp_.runs.push_back(std::move(run));
+    tp_.outOfRange.push_back({pos, &tp_.runs.back()[0]});
+    return &tp_.runs.back()[0];
+  }
+
+  void translateRun(uint32_t start, std::vector<uint32_t>& queue,
+                    std::vector<std::pair<const XIns**, uint32_t>>& fixups) {
+    std::vector<XIns> run;
+    std::vector<Fixup> pending;
+    uint32_t pos = start;
+    while (true) {
+      XIns x{};
+      bool endsFlow = decode(pos, x, run.size(), pending);
+      run.push_back(x);
+      if (endsFlow) break;
+      pos = x.end;
+      if (pos >= tp_.length) {
+        XIns fall{};
+        fall.op = xLink;
+        fall.pos = fall.end = pos;
+        pending.push_back({run.size(), -1, pos});
+        run.push_back(fall);
+        break;
+      }
+      if (tp_.at[pos] != nullptr) {
+        XIns link{};
+        link.op = xLink;
+        link.pos = link.end = pos;
+        link.target = tp_.at[pos];
+        run.push_back(link);
+        break;
+      }
+    }
+    auto block = std::make_unique<XIns[]>(run.size());
+    std::copy(run.begin(), run.end(), block.get());
+    for (size_t i = 0; i < run.size(); ++i) {
+      const XIns& x = block[i];
+      // Link instructions share the position of what they link to; they are not its start.
+      if (x.op != xLink && x.pos < tp_.length && tp_.at[x.pos] == nullptr) tp_.at[x.pos] = &block[i];
+    }
+    for (const Fixup& f : pending) {
+      XIns& x = block[f.ins];
+      const XIns** slot = f.slot < 0 ? &x.target : &x.tr.at[f.slot];
+      fixups.push_back({slot, f.pos});
+      queue.push_back(f.pos);
+    }
+    if (start == 0) tp_.entry = &block[0];
+    tp_.runs.push_back(std::move(block));
+  }
+
+  // Decodes the instruction at pos into x; true when nothing falls through to the next one.
+  bool decode(uint32_t pos, XIns& x, size_t index, std::vector<Fixup>& pending) {
+    ByteCursor cur(code_, pos);
+    uint8_t opcode = 0;
+    cur.u8(opcode);
+    x.pos = pos;
+    const OpcodeInfo& info = opcodeInfo(opcode);
+    if (info.mnemonic == nullptr) {
+      x.op = xInvalidOpcode;
+      x.end = uint32_t(cur.pos());
+      return true;
+    }
+    const bool deref = (info.facts & kFactNoDeref) == 0;
+    int operands = 0;
+    bool trailingFlag = false;
+    switch (info.shape) {
+      case OperandShape::None: break;
+      case OperandShape::One: operands = 1; break;
+      case OperandShape::Two: operands = 2; break;
+      case OperandShape::Calc:
+      case OperandShape::Compare:
+        if (!cur.u8(x.sub)) return truncated(x, cur, 0, deref);
+        operands = info.shape == OperandShape::Calc ? 2 : 3;
+        break;
+      case OperandShape::Proc:
+      case OperandShape::Type:
+        if (!cur.u32(x.arg)) return truncated(x, cur, 0, deref);
+        break;
+      case OperandShape::Jump:
+      case OperandShape::CondJump: {
+        int32_t offset;
+        if (!cur.s32(offset)) return truncated(x, cur, 0, deref);
+        x.arg = uint32_t(offset);
+        operands = info.shape == OperandShape::CondJump ? 1 : 0;
+        break;
+      }
+      case OperandShape::SetFlag:
+        operands = 1;
+        trailingFlag = true;
+        break;
+      case OperandShape::PushTry:
+        for (uint32_t& t : x.tr.pos)
+          if (!cur.u32(t)) return truncated(x, cur, 0, deref);
+        break;
+      case OperandShape::PopTry:
+        if (!cur.u8(x.sub)) return truncated(x, cur, 0, deref);
+        break;
+    }
+
+    // Operands in order; the first error wins, undecodable or not.
+    TIFException firstError = ErNoError;
+    int errorAt = 0;
+    for (int i = 0; i < operands; ++i) {
+      const OperandResult r = operand(cur, x.o[i]);
+      if (firstError == ErNoError) {
+        TIFException e = r.error;
+        if (e == ErNoError && r.decoded && x.o[i].isConst && constForbidden(opcode, info, i))
+          e = erInvalidOpcodeParameter;
+        if (e != ErNoError) {
+          firstError = e;
+          errorAt = i;
+        }
+      }
+      if (!r.decoded) return fail(x, firstError, uint32_t(cur.pos()), errorAt, deref);
+      x.count = uint8_t(i + 1);
+    }
+    if (trailingFlag && !cur.u8(x.sub)) {
+      if (firstError != ErNoError) return fail(x, firstError, uint32_t(cur.pos()), errorAt, deref);
+      return truncated(x, cur, operands, deref);
+    }
+    x.end = uint32_t(cur.pos());
+    if (firstError != ErNoError) return fail(x, firstError, x.end, errorAt, deref);
+
+    // Rules of single opcodes that do not depend on the run.
+    switch (opcode) {
+      case opCall:
+        if (x.arg >= exec_.ProcCount()) return fail(x, erOutOfProcRange, x.end, 0, deref);
+        if (exec_.ProcAt(x.arg)->IsExternal()) {
+          x.op = xCallExternal;
+        } else {
+          auto& callee = all_[x.arg];
+          if (!callee)
+            callee = newTranslatedProc(*static_cast<const TPSInternalProcRec*>(exec_.ProcAt(x.arg)), x.arg);
+          x.callee = callee.get();
+          x.op = xCall;
+        }
+        return false;
+      case opPushType:
+        if (x.arg >= exec_.TypeCount()) return fail(x, erInvalidType, x.end, 0, deref);
+        x.type = exec_.TypeAt(x.arg);
+        x.op = xPushType;
+        return false;
+      case opPushTry:
+        for (int i = 0; i < 4; ++i) {
+          if (x.tr.pos[i] == kTryAbsent) continue;
+          x.tr.pos[i] += x.end;  // relative to the byte after the instruction, in 32 bits
+          if (x.tr.pos[i] >= tp_.length) return fail(x, ErOutOfRange, x.end, 0, deref);
+          pending.push_back({index, i, x.tr.pos[i]});
+        }
+        x.op = xPushTry;
+        return false;
+      default:
+        break;
+    }
+    if (info.facts & kFactJumps) {
+      const int64_t target = int64_t(x.end) + int32_t(x.arg);
+      pending.push_back({index, -1, uint32_t(target)});
+    }
+    x.op = xopOf(opcode);
+    return (info.facts & kFactEndsFlow) != 0;
+  }
+
+  static XOp xopOf(uint8_t opcode) {
+    static constexpr struct {
+      uint8_t op;
+      XOp x;
+    } kMap[] = {
+        {opAssign, xAssign},       {opCalc, xCalc},         {opPush, xPush},
+        {opPushVar, xPushVar},     {opPop, xPop},           {opGoto, xGoto},
+        {opCondGoto, xCondGoto},   {opCondNotGoto, xCondNotGoto}, {opReturn, xReturn},
+        {opCompare, xCompare},     {opCallVar, xCallVar},   {opSetPointer, xSetPointer},
+        {opBoolNot, xBoolNot},     {opNegate, xNegate},     {opSetFlag, xSetFlag},
+        {opFlagGoto, xFlagGoto},   {opPopTry, xPopTry},     {opIntNot, xIntNot},
+        {opSetPointerToCopy, xSetPointerToCopy}, {opInc, xInc}, {opDec, xDec},
+        {opPopGoto, xPopGoto},     {opPop2Goto, xPop2Goto}, {opNop, xNop},
+    };
+    for (const auto& m : kMap)
+      if (m.op == opcode) return m.x;
+    return xInvalidOpcode;
+  }
+
+  // Whether operand i of the opcode may not be a constant.
+  static bool constForbidden(uint8_t opcode, const OpcodeInfo& info, int i) {
+    if (i == 0 && (info.facts & kFactFirstNotConst)) return true;
+    return opcode == opSetPointer && i == 1;
+  }
+
+  bool truncated(XIns& x, const ByteCursor& cur, int decodedOperands, bool deref) {
+    return fail(x, ErOutOfRange, uint32_t(cur.pos()), decodedOperands, deref);
+  }
+
+  // Makes x a Fail reporting `code` at `at` after resolving its first `preceding` operands.
+  static bool fail(XIns& x, TIFException code, uint32_t at, int preceding, bool deref) {
+    x.op = xFail;
+    x.arg = code;
+    x.end = at;
+    x.count = uint8_t(preceding);
+    x.sub = deref ? 0 : kFailNoDeref;
+    return true;
+  }
+
+  // A variable reference: globals resolved to their slot, stack references kept relative.
+  TIFException var(uint32_t ref, XVar& v) {
+    if (ref >= kFirstStackRef) {
+      v.type = nullptr;
+      v.off = ref - kFrameBaseRef;
+      return ErNoError;
+    }
+    Slot* s = exec_.GlobalVarSlot(ref);
+    if (s == nullptr) return erOutOfGlobalVarsRange;
+    v.type = s->Type;
+    v.addr = s->value();
+    return ErNoError;
+  }
+
+  OperandResult operand(ByteCursor& cur, XOperand& o) {
+    OperandResult r;
+    o = XOperand{};
+    // The kind byte and the first u32 must be there before anything else is looked at.
+    if (cur.left() < 5) {
+      r.decoded = false;
+      r.error = ErOutOfRange;
+      return r;
+    }
+    uint8_t kind = 0;
+    uint32_t ref = 0;
+    cur.u8(kind);
+    cur.u32(ref);
+    switch (kind) {
+      case okVar:
+        r.error = var(ref, o.base);
+        o.mode = o.base.type == nullptr ? XMode::Stack : XMode::Static;
+        return r;
+      case okConst:
+        return constant(cur, ref, o);
+      case okElemConst:
+      case okElemVar: {
+        uint32_t second = 0;
+        if (!cur.u32(second)) {
+          r.decoded = false;
+          r.error = ErOutOfRange;
+          return r;
+        }
+        r.error = var(ref, o.base);
+        if (kind == okElemConst) {
+          o.mode = XMode::ElemConst;
+          o.element = second;
+          if (r.error == ErNoError) foldElement(o);
+        } else {
+          o.mode = XMode::ElemVar;
+          if (r.error == ErNoError) r.error = var(second, o.index);
+        }
+        return r;
+      }
+      default:
+        // An operand kind this format does not have: the instruction is not understood.
+        r.decoded = false;
+        r.error = erInvalidOpcodeParameter;
+        return r;
+    }
+  }
+
+  // An element of a global record or static array with a fixed number is a fixed address.
+  static void foldElement(XOperand& o) {
+    const TPSTypeRec* t = o.base.type;
+    if (t->BaseType == tcRecord) {
+      const auto* r = static_cast<const TPSTypeRec_Record*>(t);
+      if (o.element >= r->FieldTypes.size()) return;
+      o.base.addr += r->FieldOffsets[o.element];
+      o.base.type = r->FieldTypes[o.element];
+      o.mode = XMode::Static;
+    } else if (t->BaseType == tcStaticArray) {
+      const auto* a = static_cast<const TPSTypeRec_StaticArray*>(t);
+      if (o.element >= a->ElementCount) return;
+      o.base.addr += size_t(o.element) * a->ElementType->Size;
+      o.base.type = a->ElementType;
+      o.mode = XMode::Static;
+    }
+  }
+
+  OperandResult constant(ByteCursor& cur, uint32_t typeIndex, XOperand& o) {
+    OperandResult r;
+    const TPSTypeRec* t = exec_.TypeAt(typeIndex);
+    if (t == nullptr) {
+      r.decoded = false;
+      r.error = erInvalidType;
+      return r;
+    }
+    try {
+      auto c = std::make_unique<XConst>(t);
+      size_t consumed = 0;
+      const DecodeStatus st = decodeConstant(t, false, std::span(cur.here(), cur.left()),
+                                             c->value.get(), consumed, &c->pchar);
+      if (st != DecodeStatus::Ok) {
+        r.decoded = false;
+        r.error = st == DecodeStatus::Truncated ? ErOutOfRange : erInvalidType;
+        return r;
+      }
+      cur.skip(consumed);
+      o.mode = XMode::Static;
+      o.isConst = true;
+      o.base.type = t;
+      o.base.addr = c->value.get();
+      tp_.constants.push_back(std::move(c));
+    } catch (const std::bad_alloc&) {
+      r.decoded = false;
+      r.error = erOutOfMemory;
+    }
+    return r;
+  }
+
+  TPSExec& exec_;
+  TranslatedProcs& all_;
+  TPSTranslatedProc& tp_;
+  std::span<const uint8_t> code_;
+};
+
+}  // namespace
+
+const XIns* translateAt(TPSExec& exec, TranslatedProcs& all, TPSTranslatedProc& tp, uint32_t pos) {
+  if (pos < tp.length && tp.at[pos] != nullptr) return tp.at[pos];
+  return Translator(exec, all, tp).at(pos);
+}
+
+}  // namespace ostrel::vm

@@ -1,0 +1,49 @@
+// The executor's rules for values: assignment with conversion, calculation, comparison and the
+// in-place unary operations, over every pair of type codes the instructions allow.
+//
+// Each returns ErNoError or the error its rule gives for an unsupported combination (mostly
+// ErTypeMismatch). Failures of a conversion itself (a variant or a text that is no number, a
+// currency out of range) throw ValueError("Type Mismatch"), which the executor reports as
+// erException "Type Mismatch"; divisions by zero and floating-point failures throw
+// DivideByZeroError / MathError; allocation failures std::bad_alloc.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "ostrel/vm/Exec.h"
+
+namespace ostrel::vm {
+
+// The source getters of the assignment rules: true with the value converted, false when the
+// source's type is not one the getter takes.
+//   ordinal   codes 1 to 6, tcChar, tcWideChar, tcS64, tcVariant
+//   real      codes 1 to 9, tcS64, tcCurrency, tcVariant
+//   currency  the same, scaled by 10000
+//   text      tcAnsiString, tcPChar, tcChar, tcU8 (one character), tcWideChar, tcWideString,
+//             tcUnicodeString, tcVariant
+bool getOrdinal(const void* p, const TPSTypeRec* t, int64_t& out);
+bool getReal(const void* p, const TPSTypeRec* t, double& out);
+bool getCurrency(const void* p, const TPSTypeRec* t, int64_t& scaled);
+bool getAnsi(const void* p, const TPSTypeRec* t, std::string& out);
+bool getUnicode(const void* p, const TPSTypeRec* t, std::u16string& out);
+
+// Boolean is a one-byte enumeration whose type is exported as "BOOLEAN".
+bool isBooleanType(const TPSTypeRec* t);
+// dst (a variant) := src converted to a variant; false when the source's type has no variant form.
+bool toVariant(void* dst, const void* src, const TPSTypeRec* st);
+
+// opAssign: dst := src converted by the destination's type.
+TIFException assignValue(TPSExec& exec, void* dst, const TPSTypeRec* dt, const void* src,
+                         const TPSTypeRec* st);
+// opCalc: dst := dst op src.
+TIFException calcValue(TPSExec& exec, uint8_t op, void* dst, const TPSTypeRec* dt, const void* src,
+                       const TPSTypeRec* st);
+// opCompare: out := left op right.
+TIFException compareValues(TPSExec& exec, uint8_t op, const void* left, const TPSTypeRec* lt,
+                           const void* right, const TPSTypeRec* rt, bool& out);
+// opBoolNot, opNegate, opIntNot, opInc, opDec on the value in place; with `write` false (a pooled
+// constant) only the type is checked.
+TIFException unaryValue(uint8_t opcode, void* p, const TPSTypeRec* t, bool write);
+
+}  // namespace ostrel::vm
