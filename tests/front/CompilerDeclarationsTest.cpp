@@ -261,6 +261,44 @@ TEST(CompiledDeclarations, ForwardRoutinesKeepTheirNumberAndTakeTheBodysNames) {
   EXPECT_NE(r.DebugOutput.find(std::string("\x02\x01\x00\x00\x00y\x01", 7)), std::string::npos);
 }
 
+TEST(CompiledDeclarations, SetsHoldAtMost256Elements) {
+  const auto enumOf = [](int count) {
+    std::string names;
+    for (int i = 0; i < count; ++i) names += (i == 0 ? "e" : ", e") + std::to_string(i);
+    return "type E = (" + names + "); S = set of E; var s: S; begin end.";
+  };
+  const CompileResult fits = CompileScript(enumOf(256));
+  ASSERT_TRUE(fits.Ok) << fits.Messages.front();
+  EXPECT_EQ(fits.Lines("type 30"), (Strings{"type 30 Set 256"}));
+  const std::string tooMany = enumOf(257);
+  const auto [row, col] = RowCol(tooMany, static_cast<std::uint32_t>(tooMany.find("E; var")));
+  EXPECT_EQ(CompileScript(tooMany).Messages,
+            (Strings{"[Error] (" + std::to_string(row) + ":" + std::to_string(col) + "): Type mismatch"}));
+  EXPECT_EQ(CompileScript("type S = set of LongBool;").Messages, (Strings{"[Error] (1:17): Type mismatch"}));
+  EXPECT_TRUE(CompileScript("type S = set of Boolean; var s: S; begin end.").Ok);
+}
+
+TEST(CompiledDeclarations, StatementRecordsFollowTheLineCallbacks) {
+  const auto records = [](bool write) {
+    return CompileScript("\n  begin end.", [write](TPSPascalCompiler& c) {
+             c.OnWriteLine = [write](auto&, std::uint32_t pos) { return write && pos == 9; };
+             c.OnTranslateLineInfo = [](auto&, std::uint32_t, std::uint32_t& row, std::uint32_t& col,
+                                        std::string& file) {
+               row += 10;
+               col += 20;
+               file = "inc.pas";
+             };
+           }).DebugOutput;
+  };
+  std::string expected("\x04inc.pas\x01", 9);
+  for (std::uint32_t v : {0u, 0u, 9u, 12u, 29u}) {
+    for (int i = 0; i < 4; ++i) expected.push_back(static_cast<char>(v >> (8 * i)));
+  }
+  expected += std::string("\x00\x01\x00\x01\x00", 5);
+  EXPECT_EQ(records(true), expected);
+  EXPECT_EQ(records(false), std::string("\x00\x01\x00\x01\x00", 5));
+}
+
 // ---- Callbacks ------------------------------------------------------------------------------------
 
 TEST(CompilerCallbacks, RefusalsAlwaysLeaveAMessage) {
