@@ -84,6 +84,27 @@ void decodeAllCode(TPSExec& exec) {
   }
 }
 
+// Runs the loaded code twice (the second run starts afresh whatever the first left) with a
+// bound on the steps and a small call stack, so that no input can hang or exhaust the fuzzer.
+constexpr uint32_t kMaxSteps = 20000;
+constexpr uint64_t kFuzzStackLimit = 1 << 20;
+
+void runBounded(TPSExec& exec) {
+  exec.CallStack().SetLimit(kFuzzStackLimit);
+  uint32_t steps = 0;
+  exec.SetInstructionHook([&steps](TPSExec& e) {
+    if (++steps >= kMaxSteps) e.RequestStop();
+  });
+  for (int run = 0; run < 2; ++run) {
+    steps = 0;
+    const bool ok = exec.Run();
+    check(!ok || exec.ExceptionCode() == ErNoError);
+    check(exec.Status() == stLoaded || exec.Status() == stPaused);
+  }
+  exec.RequestStop();
+  check(exec.Status() == stLoaded && exec.CallStack().Count() == 0);
+}
+
 bool load(std::string_view bytes) {
   const int64_t before = liveValueBlocks();
   bool loaded;
@@ -95,6 +116,7 @@ bool load(std::string_view bytes) {
     if (loaded) {
       exerciseValues(exec);
       decodeAllCode(exec);
+      runBounded(exec);
     } else {
       check(exec.Status() == stNotLoaded && exec.GlobalCount() == 0);
     }
