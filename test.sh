@@ -20,8 +20,22 @@ cmake --build "$here/build-asan" -j"$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 status=0
+# Root passes every permission check, so tests of unreadable and read-only files skip under root.
+# Run the test programs as an unprivileged user as well, so those cases are exercised too.
+if [ "$(id -u)" -eq 0 ] && id nobody >/dev/null 2>&1; then
+  as_nobody=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+  echo "== tests as an unprivileged user (normal build)"
+  for t in "$here"/build/tests/*/*_tests; do
+    if ! "${as_nobody[@]}" test -x "$t"; then
+      echo "skipped: $t is not reachable for user nobody"
+      break
+    fi
+    "${as_nobody[@]}" env HOME=/nonexistent "$t" --gtest_brief=1 || status=1
+  done
+fi
 echo "== tests (normal build)"
 ctest --test-dir "$here/build" -j"$jobs" --output-on-failure "$@" || status=1
 echo "== tests (ASan+UBSan build)"
 ctest --test-dir "$here/build-asan" -j"$jobs" --output-on-failure "$@" || status=1
+
 exit $status
