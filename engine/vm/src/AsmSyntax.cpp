@@ -66,10 +66,13 @@ std::string quote8(std::string_view text) { return quote(text, "\"", "\\x", 2); 
 std::string quote16(std::u16string_view units) { return quote(units, "u\"", "\\u", 4); }
 
 std::string formatRef(uint32_t ref) {
-  if (ref < kFirstStackRef) return "G" + std::to_string(ref);
+  // Built by appending: GCC's -Wrestrict misjudges "x" + std::string at -O3.
   if (ref == kFrameBaseRef) return "RA";
-  if (ref > kFrameBaseRef) return "L" + std::to_string(ref - kFrameBaseRef - 1);
-  return "P" + std::to_string(kFrameBaseRef - 1 - ref);
+  std::string out(1, ref < kFirstStackRef ? 'G' : ref > kFrameBaseRef ? 'L' : 'P');
+  if (ref < kFirstStackRef) out += std::to_string(ref);
+  else if (ref > kFrameBaseRef) out += std::to_string(ref - kFrameBaseRef - 1);
+  else out += std::to_string(kFrameBaseRef - 1 - ref);
+  return out;
 }
 
 std::optional<uint32_t> parseRef(std::string_view w) {
@@ -123,7 +126,7 @@ std::string formatLiteral(const TypeShape& shape, ValueEncoding encoding,
       return quote16(units);
     }
     case ValueEncoding::SetBytes:
-      return "[" + hexBytes(b) + "]";
+      return std::string("[").append(hexBytes(b)).append("]");
     case ValueEncoding::None:
       break;
   }

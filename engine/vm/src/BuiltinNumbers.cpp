@@ -127,7 +127,8 @@ std::string floatText(double v) {
   const bool negative = s.front() == '-';
   if (negative) s.remove_prefix(1);
   const size_t e = s.find('e');
-  std::string digits = std::string(1, s[0]) + std::string(s.substr(2, e - 2));
+  std::string digits(1, s[0]);
+  digits.append(s.substr(2, e - 2));
   int exponent = std::atoi(std::string(s.substr(e + 1)).c_str());
   while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
   std::string out = negative ? "-" : "";
@@ -137,16 +138,16 @@ std::string floatText(double v) {
       if (digits.size() <= intDigits) {
         out += digits + std::string(intDigits - digits.size(), '0');
       } else {
-        out += digits.substr(0, intDigits) + "." + digits.substr(intDigits);
+        out.append(digits, 0, intDigits).append(".").append(digits, intDigits);
       }
     } else {
-      out += "0." + std::string(size_t(-exponent - 1), '0') + digits;
+      out.append("0.").append(size_t(-exponent - 1), '0').append(digits);
     }
     return out;
   }
-  out += digits.substr(0, 1);
-  if (digits.size() > 1) out += "." + digits.substr(1);
-  return out + "E" + std::to_string(exponent);
+  out.append(digits, 0, 1);
+  if (digits.size() > 1) out.append(".").append(digits, 1);
+  return out.append("E").append(std::to_string(exponent));
 }
 
 void FloatToStr(BuiltinCall& c) { setAnsi(c, c.Result(), floatText(realOf(c.Param(0)))); }

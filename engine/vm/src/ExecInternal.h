@@ -52,10 +52,12 @@ enum XOp : uint16_t {
 };
 
 enum class XMode : uint8_t {
-  Static,     // base.addr / base.type: a global's value, a pooled constant or a fixed element
-  Stack,      // base.off: call-stack slot frameBase + off
-  ElemConst,  // element `element` of the variable `base`
-  ElemVar,    // element of `base` numbered by the variable `index`
+  Static,         // base.addr / base.type: a global's value, a pooled constant or a fixed element
+  StaticPointer,  // the same, of a by-reference type (followed at run time where operands are)
+  StackLocal,     // base.off: call-stack slot frameBase + off, above the frame base
+  StackParam,     // the same at or below the frame base (parameters, the return address)
+  ElemConst,      // element `element` of the variable `base`
+  ElemVar,        // element of `base` numbered by the variable `index`
 };
 
 // A variable reference: a global (type set, addr its value) or a call-stack slot (type nullptr).

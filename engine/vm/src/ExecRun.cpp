@@ -41,14 +41,17 @@ namespace {
 
 constexpr uint32_t kNoSlot = 0xFFFFFFFF;
 
-// A resolved operand: where the value is, its type, and what keeps it alive (for by-reference
-// slots made of it): the call-stack slot it lies in, or the Keep word of the pointer it was
-// reached through.
+// A resolved operand: where the value is and its type (two registers).
 struct Ref {
   uint8_t* p;
   const TPSTypeRec* t;
-  uint32_t slot;
-  uintptr_t keep;
+};
+
+// What keeps a resolved value alive, for a by-reference slot made of it: the call-stack slot it
+// lies in, or the Keep word of the pointer or the array block it was reached through.
+struct Holder {
+  uint32_t slot = kNoSlot;
+  uintptr_t keep = 0;
 };
 
 // A failure converted from an exception.
@@ -97,6 +100,16 @@ constexpr bool plainCopyCode(uint8_t c) {
 }
 
 bool isSmallInt(uint8_t c) { return c >= tcU8 && c <= tcS32; }
+
+void storeSmallInt(void* p, uint8_t c, uint32_t v) {
+  switch (c) {
+    case tcU8:
+    case tcS8: store(p, uint8_t(v)); return;
+    case tcU16:
+    case tcS16: store(p, uint16_t(v)); return;
+    default: store(p, v); return;
+  }
+}
 
 // A plain copy of a scalar of 1 to 24 bytes (may overlap when d == s).
 inline void copyScalar(uint8_t* d, const uint8_t* s, uint32_t size) {
@@ -530,59 +543,90 @@ public:
 
   // ---- Operands --------------------------------------------------------------------------------
 
-  static TIFException deref(const TPSStack& cs, Ref& r) {
+  // Follows a by-reference value; a nil or outlived one is "Null Pointer Exception".
+  static TIFException deref(const TPSStack& cs, Ref& r, Holder* h = nullptr) {
     const auto pv = load<PointerValue>(r.p);
     if (pv.Data == nullptr || (isStackViewKeep(pv.Keep) && !cs.ViewAlive(pv.Keep)))
       return erNullPointerException;
     r.p = static_cast<uint8_t*>(pv.Data);
     r.t = pv.Type;
-    r.slot = kNoSlot;
-    r.keep = viewKeepOf(pv);
+    if (h != nullptr) *h = Holder{kNoSlot, viewKeepOf(pv)};
     return r.t->BaseType == tcReturnAddress ? erOutOfStackRange : ErNoError;
   }
 
-  // A variable without element: a global or a call-stack slot, never a return address.
-  static OSTREL_INLINE TIFException var(const TPSExec& ex, const XVar& v, Ref& r) {
-    if (v.type != nullptr) {
-      r = Ref{v.addr, v.type, kNoSlot, 0};
-      return ErNoError;
-    }
-    const uint32_t i = ex.frameBase_ + v.off;  // in 32 bits: -1 + n wraps to n - 1
-    if (i >= ex.callStack_.Count()) return erOutOfStackRange;
+  // A call-stack slot by frame offset; a return address is no variable. Locals (above the frame
+  // base) are never return addresses, so only parameters are checked for it.
+  template <bool Param>
+  static OSTREL_INLINE TIFException stackVar(const TPSExec& ex, uint32_t off, Ref& r, Holder* h) {
+    const uint32_t i = ex.frameBase_ + off;  // in 32 bits: -1 + n wraps to n - 1
+    if (OSTREL_UNLIKELY(i >= ex.callStack_.Count())) return erOutOfStackRange;
     Slot* s = ex.callStack_[i];
-    r = Ref{s->value(), s->Type, i, 0};
-    return s->Type->BaseType == tcReturnAddress ? erOutOfStackRange : ErNoError;
-  }
-
-  static OSTREL_INLINE TIFException resolve(const TPSExec& ex, const XOperand& o, bool follow,
-                                            Ref& r) {
-    TIFException e;
-    if (OSTREL_LIKELY(o.mode <= XMode::Stack)) {
-      e = var(ex, o.base, r);
-      if (OSTREL_UNLIKELY(e != ErNoError)) return e;
-    } else {
-      e = element(ex, o, r);
-      if (e != ErNoError) return e;
-    }
-    if (follow && r.t->BaseType == tcPointer) return deref(ex.callStack_, r);
+    r.p = s->value();
+    r.t = s->Type;
+    if (h != nullptr) *h = Holder{i, 0};
+    if (Param && r.t->BaseType == tcReturnAddress) return erOutOfStackRange;
     return ErNoError;
   }
 
-  static TIFException element(const TPSExec& ex, const XOperand& o, Ref& r) {
-    TIFException e = var(ex, o.base, r);
+  // A variable without element: a global or a call-stack slot.
+  static TIFException var(const TPSExec& ex, const XVar& v, Ref& r, Holder* h) {
+    if (v.type != nullptr) {
+      r = Ref{v.addr, v.type};
+      if (h != nullptr) *h = Holder{};
+      return ErNoError;
+    }
+    return stackVar<true>(ex, v.off, r, h);
+  }
+
+  // An operand, followed through a by-reference value when Follow; `h` (when given) receives
+  // what keeps the value alive.
+  template <bool Follow>
+  static OSTREL_INLINE TIFException resolve(const TPSExec& ex, const XOperand& o, Ref& r,
+                                            Holder* h = nullptr) {
+    TIFException e;
+    switch (o.mode) {
+      case XMode::Static:
+        r = Ref{o.base.addr, o.base.type};
+        if (h != nullptr) *h = Holder{};
+        return ErNoError;
+      case XMode::StaticPointer:
+        r = Ref{o.base.addr, o.base.type};
+        if (h != nullptr) *h = Holder{};
+        return Follow ? deref(ex.callStack_, r, h) : ErNoError;
+      case XMode::StackLocal:
+        e = stackVar<false>(ex, o.base.off, r, h);
+        break;
+      case XMode::StackParam:
+        e = stackVar<true>(ex, o.base.off, r, h);
+        break;
+      default:
+        e = element(ex, o, r, h);
+        break;
+    }
+    if (OSTREL_UNLIKELY(e != ErNoError)) return e;
+    if (Follow && r.t->BaseType == tcPointer) return deref(ex.callStack_, r, h);
+    return ErNoError;
+  }
+
+  static TIFException resolveAny(const TPSExec& ex, const XOperand& o, bool follow, Ref& r) {
+    return follow ? resolve<true>(ex, o, r) : resolve<false>(ex, o, r);
+  }
+
+  static TIFException element(const TPSExec& ex, const XOperand& o, Ref& r, Holder* h) {
+    TIFException e = var(ex, o.base, r, h);
     if (e != ErNoError) return e;
     if (r.t->BaseType == tcPointer) {
-      e = deref(ex.callStack_, r);
+      e = deref(ex.callStack_, r, h);
       if (e != ErNoError) return e;
     }
     uint32_t index = o.element;
     if (o.mode == XMode::ElemVar) {
       Ref iv;
-      e = var(ex, o.index, iv);
+      e = var(ex, o.index, iv, nullptr);
       if (e != ErNoError) return e;
       bool throughPointer = false;
       if (iv.t->BaseType == tcPointer) {
-        e = deref(ex.callStack_, iv);
+        e = deref(ex.callStack_, iv);  // an index behind a nil pointer is an error, not 0
         if (e != ErNoError) return e;
         throughPointer = true;
       }
@@ -590,6 +634,7 @@ public:
       else if (throughPointer && iv.t->BaseType == tcProcPtr) index = uint32_t(load<uint64_t>(iv.p));
       else return ErTypeMismatch;
     }
+    // Element numbers count as unsigned: a negative index is past every bound.
     switch (r.t->BaseType) {
       case tcRecord: {
         const auto* rec = static_cast<const TPSTypeRec_Record*>(r.t);
@@ -604,8 +649,7 @@ public:
         if (block == nullptr || index >= uint64_t(block->length())) return ErOutOfRange;
         r.p = block->data() + size_t(index) * elem->Size;
         r.t = elem;
-        r.slot = kNoSlot;
-        r.keep = reinterpret_cast<uintptr_t>(block);
+        if (h != nullptr) *h = Holder{kNoSlot, reinterpret_cast<uintptr_t>(block)};
         return ErNoError;
       }
       case tcStaticArray: {
@@ -620,8 +664,8 @@ public:
     }
   }
 
-  static uintptr_t keepOf(const TPSExec& ex, const Ref& r) {
-    return r.slot != kNoSlot ? ex.callStack_.ViewKeep(r.slot) : r.keep;
+  static uintptr_t keepOf(const TPSExec& ex, const Holder& h) {
+    return h.slot != kNoSlot ? ex.callStack_.ViewKeep(h.slot) : h.keep;
   }
 
   // ---- Instructions on values (out of line: they may throw) ----------------------------------
@@ -696,8 +740,8 @@ public:
     return t != nullptr ? t : pointerType();
   }
 
-  static const XIns* pushVar(TPSExec& ex, const XIns* pc, const Ref& r) {
-    const uintptr_t keep = keepOf(ex, r);
+  static const XIns* pushVar(TPSExec& ex, const XIns* pc, const Ref& r, const Holder& h) {
+    const uintptr_t keep = keepOf(ex, h);
     Slot* slot = ex.callStack_.Push(ex.byRefType_ != nullptr ? ex.byRefType_ : byRefType(ex));
     if (slot == nullptr) return fail(ex, pc, erOutOfMemory);
     // A fresh slot holds nothing to release; only a held block needs its reference.
@@ -706,7 +750,8 @@ public:
     return pc + 1;
   }
 
-  static const XIns* setPointer(TPSExec& ex, const XIns* pc, const Ref& d, const Ref& t) {
+  static const XIns* setPointer(TPSExec& ex, const XIns* pc, const Ref& d, const Ref& t,
+                                const Holder& th) {
     if (d.t->BaseType != tcPointer) return fail(ex, pc, erInvalidOpcodeParameter);
     if (t.t->BaseType == tcPointer) {
       const auto pv = load<PointerValue>(t.p);
@@ -716,7 +761,7 @@ public:
         pointerSetView(d.p, pv.Data, pv.Type, viewKeepOf(pv));
       return pc + 1;
     }
-    pointerSetView(d.p, t.p, t.t, keepOf(ex, t));
+    pointerSetView(d.p, t.p, t.t, keepOf(ex, th));
     return pc + 1;
   }
 
@@ -758,7 +803,7 @@ public:
     const bool follow = (pc->sub & kFailNoDeref) == 0;
     for (int i = 0; i < pc->count; ++i) {
       Ref r;
-      const TIFException e = resolve(ex, pc->o[i], follow, r);
+      const TIFException e = resolveAny(ex, pc->o[i], follow, r);
       if (e != ErNoError) return fail(ex, pc, e);
     }
     return fail(ex, pc, TIFException(pc->arg));
@@ -771,20 +816,27 @@ void TPSRunner::loop(TPSExec& ex, const XIns* pc) {
   TPSStack& cs = ex.callStack_;
 
 #if defined(OSTREL_THREADED_DISPATCH)
+  // Two tables: the handlers, and (while a hook is set) one that sends every instruction through
+  // the hook first. Out-of-line steps, the only ones that can set or clear a hook, pick the table
+  // again.
   static const void* const kLabels[kXOpCount] = {
 #define OSTREL_XOP_LABEL(name) &&L_##name,
       OSTREL_XOPS(OSTREL_XOP_LABEL)
 #undef OSTREL_XOP_LABEL
   };
+  static const void* const kHookFirst[kXOpCount] = {
+#define OSTREL_XOP_HOOKED(name) &&hooked,
+      OSTREL_XOPS(OSTREL_XOP_HOOKED)
+#undef OSTREL_XOP_HOOKED
+  };
+  const void* const* table = ex.hooked_ ? kHookFirst : kLabels;
 #define OP(name) L_##name:
-#define DISPATCH()                                              \
-  do {                                                          \
-    if (OSTREL_UNLIKELY(ex.hooked_)) goto hooked;               \
-    goto* kLabels[pc->op];                                      \
-  } while (0)
+#define DISPATCH() goto* table[pc->op]
+#define RETABLE() table = ex.hooked_ ? kHookFirst : kLabels
 #else
 #define OP(name) case x##name:
 #define DISPATCH() goto dispatch
+#define RETABLE() (void)0
 #endif
 #define HOOK()                                   \
   do {                                           \
@@ -797,6 +849,7 @@ void TPSRunner::loop(TPSExec& ex, const XIns* pc) {
   do {                                          \
     pc = (expr);                                \
     if (OSTREL_UNLIKELY(pc == nullptr)) return; \
+    RETABLE();                                  \
     DISPATCH();                                 \
   } while (0)
 #define NEXT()   \
@@ -805,10 +858,10 @@ void TPSRunner::loop(TPSExec& ex, const XIns* pc) {
     DISPATCH();  \
   } while (0)
 #define FAIL(code) CONTINUE_AT(fail(ex, pc, (code)))
-#define RESOLVE(i, follow, ref)                                          \
-  do {                                                                   \
-    const TIFException e_ = resolve(ex, pc->o[i], (follow), (ref));      \
-    if (OSTREL_UNLIKELY(e_ != ErNoError)) FAIL(e_);                      \
+#define RESOLVE(i, follow, ref, ...)                                          \
+  do {                                                                        \
+    const TIFException e_ = resolve<follow>(ex, pc->o[i], (ref) __VA_OPT__(,) __VA_ARGS__); \
+    if (OSTREL_UNLIKELY(e_ != ErNoError)) FAIL(e_);                           \
   } while (0)
 
   DISPATCH();
@@ -844,9 +897,18 @@ dispatch:
     RESOLVE(0, true, d);
     RESOLVE(1, true, s);
     const uint8_t c = d.t->BaseType;
-    if (OSTREL_LIKELY((c == tcS32 || c == tcU32) && s.t->BaseType == c && pc->sub <= calcMul)) {
-      const uint32_t a = load<uint32_t>(d.p), b = load<uint32_t>(s.p);
-      store(d.p, pc->sub == calcAdd ? a + b : pc->sub == calcSub ? a - b : a * b);
+    if (OSTREL_LIKELY((c == tcS32 || c == tcU32) && s.t->BaseType == c && pc->sub <= calcXor)) {
+      uint32_t v;
+      const TIFException e = int32Calc(pc->sub, load<uint32_t>(d.p), load<uint32_t>(s.p), c == tcS32, v);
+      if (OSTREL_UNLIKELY(e != ErNoError)) FAIL(e);
+      store(d.p, v);
+      NEXT();
+    }
+    if (c == tcS64 && s.t->BaseType == tcS64 && pc->sub <= calcXor) {
+      uint64_t v;
+      const TIFException e = int64Calc(pc->sub, load<uint64_t>(d.p), load<uint64_t>(s.p), v);
+      if (OSTREL_UNLIKELY(e != ErNoError)) FAIL(e);
+      store(d.p, v);
       NEXT();
     }
     CONTINUE_AT(calc(ex, pc, d, s));
@@ -860,8 +922,9 @@ dispatch:
 
   OP(PushVar) {
     Ref r;
-    RESOLVE(0, true, r);
-    CONTINUE_AT(pushVar(ex, pc, r));
+    Holder h;
+    RESOLVE(0, true, r, &h);
+    CONTINUE_AT(pushVar(ex, pc, r, h));
   }
 
   OP(Pop) {
@@ -915,11 +978,13 @@ dispatch:
     RESOLVE(0, true, d);
     RESOLVE(1, true, l);
     RESOLVE(2, true, r);
-    const uint8_t c = l.t->BaseType;
-    if (OSTREL_LIKELY(c == r.t->BaseType && (c == tcS32 || c == tcU8) && pc->sub <= cmpEQ &&
-                      d.t->BaseType == tcU8)) {
-      const int64_t a = c == tcS32 ? load<int32_t>(l.p) : load<uint8_t>(l.p);
-      const int64_t b = c == tcS32 ? load<int32_t>(r.p) : load<uint8_t>(r.p);
+    const uint8_t lc = l.t->BaseType, rc = r.t->BaseType, dc = d.t->BaseType;
+    if (OSTREL_LIKELY((isSmallInt(lc) || lc == tcS64) && (isSmallInt(rc) || rc == tcS64) &&
+                      pc->sub <= cmpEQ && isSmallInt(dc))) {
+      const int64_t a = lc == tcS32 ? load<int32_t>(l.p) : lc == tcS64 ? load<int64_t>(l.p)
+                                                                       : readSmallInt(l.p, lc);
+      const int64_t b = rc == tcS32 ? load<int32_t>(r.p) : rc == tcS64 ? load<int64_t>(r.p)
+                                                                       : readSmallInt(r.p, rc);
       bool v;
       switch (pc->sub) {
         case cmpGE: v = a >= b; break;
@@ -929,7 +994,7 @@ dispatch:
         case cmpNE: v = a != b; break;
         default: v = a == b; break;
       }
-      store(d.p, uint8_t(v));
+      storeSmallInt(d.p, dc, v);
       NEXT();
     }
     CONTINUE_AT(compare(ex, pc, d, l, r));
@@ -937,9 +1002,10 @@ dispatch:
 
   OP(SetPointer) {
     Ref d, t;
+    Holder h;
     RESOLVE(0, false, d);
-    RESOLVE(1, false, t);
-    CONTINUE_AT(setPointer(ex, pc, d, t));
+    RESOLVE(1, false, t, &h);
+    CONTINUE_AT(setPointer(ex, pc, d, t, h));
   }
 
   OP(SetPointerToCopy) {
@@ -995,6 +1061,7 @@ dispatch:
 #if defined(OSTREL_THREADED_DISPATCH)
 hooked:
   HOOK();
+  RETABLE();
   goto* kLabels[pc->op];
 #endif
 
@@ -1005,6 +1072,7 @@ hooked:
 #undef FAIL
 #undef RESOLVE
 #undef HOOK
+#undef RETABLE
 }
 
 // ---- The public side ----------------------------------------------------------------------------

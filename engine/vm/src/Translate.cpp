@@ -296,7 +296,7 @@ private:
     switch (kind) {
       case okVar:
         r.error = var(ref, o.base);
-        o.mode = o.base.type == nullptr ? XMode::Stack : XMode::Static;
+        if (r.error == ErNoError) setDirectMode(o);
         return r;
       case okConst:
         return constant(cur, ref, o);
@@ -327,6 +327,17 @@ private:
     }
   }
 
+  // The mode of a variable without element.
+  static void setDirectMode(XOperand& o) {
+    if (o.base.type != nullptr) {
+      o.mode = o.base.type->BaseType == tcPointer ? XMode::StaticPointer : XMode::Static;
+    } else {
+      // Locals lie above the frame base: ref - kFrameBaseRef in 1 .. 0x9FFFFFFF.
+      const auto off = int32_t(o.base.off);
+      o.mode = off > 0 ? XMode::StackLocal : XMode::StackParam;
+    }
+  }
+
   // An element of a global record or static array with a fixed number is a fixed address.
   static void foldElement(XOperand& o) {
     const TPSTypeRec* t = o.base.type;
@@ -335,13 +346,13 @@ private:
       if (o.element >= r->FieldTypes.size()) return;
       o.base.addr += r->FieldOffsets[o.element];
       o.base.type = r->FieldTypes[o.element];
-      o.mode = XMode::Static;
+      setDirectMode(o);
     } else if (t->BaseType == tcStaticArray) {
       const auto* a = static_cast<const TPSTypeRec_StaticArray*>(t);
       if (o.element >= a->ElementCount) return;
       o.base.addr += size_t(o.element) * a->ElementType->Size;
       o.base.type = a->ElementType;
-      o.mode = XMode::Static;
+      setDirectMode(o);
     }
   }
 

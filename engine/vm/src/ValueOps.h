@@ -42,6 +42,56 @@ TIFException calcValue(TPSExec& exec, uint8_t op, void* dst, const TPSTypeRec* d
 // opCompare: out := left op right.
 TIFException compareValues(TPSExec& exec, uint8_t op, const void* left, const TPSTypeRec* lt,
                            const void* right, const TPSTypeRec* rt, bool& out);
+// Integer calculation without traps (Calculation.cpp has the rules): codes 1 to 6 on 32 bits,
+// signed or not; tcS64 on 64 bits. Operations calcAdd to calcXor; ErDivideByZero for div and mod
+// by zero.
+inline TIFException int32Calc(uint8_t op, uint32_t a, uint32_t b, bool isSigned, uint32_t& r) {
+  switch (op) {
+    case calcAdd: r = a + b; return ErNoError;
+    case calcSub: r = a - b; return ErNoError;
+    case calcMul: r = a * b; return ErNoError;
+    case calcDiv:
+    case calcMod:
+      if (b == 0) return ErDivideByZero;
+      if (isSigned) {
+        const auto x = int32_t(a), y = int32_t(b);
+        if (y == -1) r = op == calcDiv ? 0u - a : 0u;  // no trap at MinInt
+        else r = uint32_t(op == calcDiv ? x / y : x % y);
+      } else {
+        r = op == calcDiv ? a / b : a % b;
+      }
+      return ErNoError;
+    case calcShl: r = b >= 32 ? 0 : a << b; return ErNoError;
+    case calcShr: r = b >= 32 ? 0 : a >> b; return ErNoError;
+    case calcAnd: r = a & b; return ErNoError;
+    case calcOr: r = a | b; return ErNoError;
+    case calcXor: r = a ^ b; return ErNoError;
+    default: return ErTypeMismatch;
+  }
+}
+
+inline TIFException int64Calc(uint8_t op, uint64_t a, uint64_t b, uint64_t& r) {
+  switch (op) {
+    case calcAdd: r = a + b; return ErNoError;
+    case calcSub: r = a - b; return ErNoError;
+    case calcMul: r = a * b; return ErNoError;
+    case calcDiv:
+    case calcMod: {
+      if (b == 0) return ErDivideByZero;
+      const auto x = int64_t(a), y = int64_t(b);
+      if (y == -1) r = op == calcDiv ? 0 - a : 0;
+      else r = uint64_t(op == calcDiv ? x / y : x % y);
+      return ErNoError;
+    }
+    case calcShl: r = b >= 64 ? 0 : a << b; return ErNoError;
+    case calcShr: r = b >= 64 ? 0 : a >> b; return ErNoError;
+    case calcAnd: r = a & b; return ErNoError;
+    case calcOr: r = a | b; return ErNoError;
+    case calcXor: r = a ^ b; return ErNoError;
+    default: return ErTypeMismatch;
+  }
+}
+
 // opBoolNot, opNegate, opIntNot, opInc, opDec on the value in place; with `write` false (a pooled
 // constant) only the type is checked.
 TIFException unaryValue(uint8_t opcode, void* p, const TPSTypeRec* t, bool write);
