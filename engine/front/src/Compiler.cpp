@@ -1,6 +1,7 @@
 #include "ostrel/front/Compiler.h"
 
 #include <exception>
+#include <typeinfo>
 
 #include "CompilerInternal.h"
 #include "FormatText.h"
@@ -228,10 +229,8 @@ bool TPSPascalCompiler::CompileText() {
       case Tok::ptProgram:
         if (section != Section::Start) return Error(ecBeginExpected);
         parser_->Next();
-        if (parser_->TokenId() != Tok::ptIdentifier) return Error(ecIdentifierExpected);
-        parser_->Next();
-        if (parser_->TokenId() != Tok::ptSemicolon) return Error(ecSemicolonExpected);
-        parser_->Next();
+        if (!Expect(Tok::ptIdentifier, ecIdentifierExpected)) return false;
+        if (!Expect(Tok::ptSemicolon, ecSemicolonExpected)) return false;
         section = Section::AfterProgram;
         break;
       case Tok::ptUnit:
@@ -241,8 +240,7 @@ bool TPSPascalCompiler::CompileText() {
         isUnit_ = true;
         unitName_ = std::string(parser_->RawToken());
         parser_->Next();
-        if (parser_->TokenId() != Tok::ptSemicolon) return Error(ecSemicolonExpected);
-        parser_->Next();
+        if (!Expect(Tok::ptSemicolon, ecSemicolonExpected)) return false;
         section = Section::AfterUnit;
         break;
       case Tok::ptInterface:
@@ -325,8 +323,7 @@ bool TPSPascalCompiler::ProcessUses() {
       parser_->Next();
       continue;
     }
-    if (parser_->TokenId() != Tok::ptSemicolon) return Error(ecSemicolonExpected);
-    parser_->Next();
+    if (!Expect(Tok::ptSemicolon, ecSemicolonExpected)) return false;
     return true;
   }
 }
@@ -360,13 +357,23 @@ bool TPSPascalCompiler::Finish() {
 
 // ---- Lookups ------------------------------------------------------------------------------------------
 
-TPSType* TPSPascalCompiler::FindTypeEntry(std::string_view name) const {
+namespace {
+
+// The last entry named `name` (any case) in a list of owned named objects.
+template <class List>
+auto FindLast(const List& list, std::string_view name) -> decltype(list.back().get()) {
   const std::string upper = UpperCased(name);
   const std::uint32_t hash = vm::nameHash(upper);
-  for (auto it = types_.rbegin(); it != types_.rend(); ++it) {
+  for (auto it = list.rbegin(); it != list.rend(); ++it) {
     if ((*it)->Name.Is(upper, hash)) return it->get();
   }
   return nullptr;
+}
+
+}  // namespace
+
+TPSType* TPSPascalCompiler::FindTypeEntry(std::string_view name) const {
+  return FindLast(types_, name);
 }
 
 TPSType* TPSPascalCompiler::FindType(std::string_view name) const { return ResolveType(FindTypeEntry(name)); }
@@ -394,12 +401,7 @@ TPSInternalProcedure* TPSPascalCompiler::FindInternalProc(std::string_view name,
 }
 
 TPSRegProc* TPSPascalCompiler::FindRegProc(std::string_view name) const {
-  const std::string upper = UpperCased(name);
-  const std::uint32_t hash = vm::nameHash(upper);
-  for (auto it = regProcs_.rbegin(); it != regProcs_.rend(); ++it) {
-    if ((*it)->Name.Is(upper, hash)) return it->get();
-  }
-  return nullptr;
+  return FindLast(regProcs_, name);
 }
 
 std::uint32_t TPSPascalCompiler::FindProc(std::string_view name) {
@@ -419,38 +421,19 @@ int TPSPascalCompiler::FindVar(std::string_view name) const {
 }
 
 TPSConstant* TPSPascalCompiler::FindConstant(std::string_view name) const {
-  const std::string upper = UpperCased(name);
-  const std::uint32_t hash = vm::nameHash(upper);
-  for (auto it = constants_.rbegin(); it != constants_.rend(); ++it) {
-    if ((*it)->Name.Is(upper, hash)) return it->get();
-  }
-  return nullptr;
+  return FindLast(constants_, name);
 }
 
 TPSAttributeType* TPSPascalCompiler::FindAttributeType(std::string_view name) const {
-  const std::string upper = UpperCased(name);
-  const std::uint32_t hash = vm::nameHash(upper);
-  for (auto it = attributeTypes_.rbegin(); it != attributeTypes_.rend(); ++it) {
-    if ((*it)->Name.Is(upper, hash)) return it->get();
-  }
-  return nullptr;
+  return FindLast(attributeTypes_, name);
 }
 
 TPSCompileTimeClass* TPSPascalCompiler::FindClass(std::string_view name) const {
-  const std::string upper = UpperCased(name);
-  const std::uint32_t hash = vm::nameHash(upper);
-  for (auto it = classes_.rbegin(); it != classes_.rend(); ++it) {
-    if ((*it)->Name.Is(upper, hash)) return it->get();
-  }
-  return nullptr;
+  return FindLast(classes_, name);
 }
 
 TPSInterface* TPSPascalCompiler::FindInterface(std::string_view name) const {
-  const std::string upper = UpperCased(name);
-  const std::uint32_t hash = vm::nameHash(upper);
-  for (auto it = interfaces_.rbegin(); it != interfaces_.rend(); ++it) {
-    if ((*it)->Name.Is(upper, hash)) return it->get();
-  }
+  if (TPSInterface* found = FindLast(interfaces_, name)) return found;
   throw EPSCompilerException(CompilerExceptionText(kUnknownInterfaceText, std::string(name)));
 }
 

@@ -42,6 +42,10 @@ bool ParseHex(std::string_view digits, std::uint64_t& out) {
   return true;
 }
 
+// Levels of ReadConstLevel: 0 comparison, 1 additive, 2 multiplicative (a term), 3 factor.
+constexpr int kTermLevel = 2;
+constexpr int kFactorLevel = 3;
+
 bool IsComparisonToken(Tok t, TPSBinOperator& op) {
   switch (t) {
     case Tok::ptEqual: op = TPSBinOperator::otEqual; return true;
@@ -79,37 +83,20 @@ bool IsMultiplicativeToken(Tok t, TPSBinOperator& op) {
 
 }  // namespace
 
-bool TPSPascalCompiler::ReadConstantExpression(TPSConstData& out) { return ReadConstComparison(out); }
+bool TPSPascalCompiler::ReadConstantExpression(TPSConstData& out) { return ReadConstLevel(0, out); }
 
-bool TPSPascalCompiler::ReadConstComparison(TPSConstData& out) {
-  if (!ReadConstAdditive(out)) return false;
+// Binary levels, lowest precedence first: comparison, additive, multiplicative; all left-associative.
+// Below the last comes the factor.
+bool TPSPascalCompiler::ReadConstLevel(int level, TPSConstData& out) {
+  using Matcher = bool (*)(Tok, TPSBinOperator&);
+  static constexpr Matcher kLevels[] = {IsComparisonToken, IsAdditiveToken, IsMultiplicativeToken};
+  if (level == kFactorLevel) return ReadConstFactor(out);
+  if (!ReadConstLevel(level + 1, out)) return false;
   TPSBinOperator op{};
-  while (IsComparisonToken(parser_->TokenId(), op)) {
+  while (kLevels[level](parser_->TokenId(), op)) {
     parser_->Next();
     TPSConstData right;
-    if (!ReadConstAdditive(right) || !ReportFold(FoldBinary(out, right, op, FoldingTypes()))) return false;
-  }
-  return true;
-}
-
-bool TPSPascalCompiler::ReadConstAdditive(TPSConstData& out) {
-  if (!ReadConstMultiplicative(out)) return false;
-  TPSBinOperator op{};
-  while (IsAdditiveToken(parser_->TokenId(), op)) {
-    parser_->Next();
-    TPSConstData right;
-    if (!ReadConstMultiplicative(right) || !ReportFold(FoldBinary(out, right, op, FoldingTypes()))) return false;
-  }
-  return true;
-}
-
-bool TPSPascalCompiler::ReadConstMultiplicative(TPSConstData& out) {
-  if (!ReadConstFactor(out)) return false;
-  TPSBinOperator op{};
-  while (IsMultiplicativeToken(parser_->TokenId(), op)) {
-    parser_->Next();
-    TPSConstData right;
-    if (!ReadConstFactor(right) || !ReportFold(FoldBinary(out, right, op, FoldingTypes()))) return false;
+    if (!ReadConstLevel(level + 1, right) || !ReportFold(FoldBinary(out, right, op, FoldingTypes()))) return false;
   }
   return true;
 }
@@ -133,12 +120,11 @@ bool TPSPascalCompiler::ReadConstFactor(TPSConstData& out) {
     case Tok::ptOpenRound:
       parser_->Next();
       if (!ReadConstantExpression(out)) return false;
-      if (parser_->TokenId() != Tok::ptCloseRound) return Error(ecCloseRoundExpected);
-      parser_->Next();
+      if (!Expect(Tok::ptCloseRound, ecCloseRoundExpected)) return false;
       break;
     case Tok::ptMinus:
       parser_->Next();
-      if (!ReadConstMultiplicative(out) || !ReportFold(FoldNegate(out, FoldingTypes()))) return false;
+      if (!ReadConstLevel(kTermLevel, out) || !ReportFold(FoldNegate(out, FoldingTypes()))) return false;
       break;
     case Tok::ptNot:
       parser_->Next();

@@ -222,35 +222,25 @@ FoldResult FoldCurrency(TPSConstData& left, double r, Op op, const FoldTypes& ty
   }
 }
 
-FoldResult FoldNarrowString(TPSConstData& left, const TPSConstData& right, Op op, const FoldTypes& types) {
-  std::string r;
-  if (!ConstAsNarrowString(right, r)) return FoldResult::TypeMismatch;
-  std::string l = left.Code() == vm::tcChar ? std::string(1, static_cast<char>(left.Int)) : left.Str;
+// Strings in one width: 8-bit (Char, AnsiString) or 16-bit (WideChar, WideString, UnicodeString).
+// A character on the left becomes a one-character string, and its sum is `charSum`.
+template <class Str>
+FoldResult FoldString(TPSConstData& left, const TPSConstData& right, Op op, const FoldTypes& types,
+                      bool (*read)(const TPSConstData&, Str&), std::uint8_t charCode, TPSType* charSum,
+                      Str TPSConstData::*field) {
+  Str r;
+  if (!read(right, r)) return FoldResult::TypeMismatch;
+  const bool isChar = left.Code() == charCode;
+  Str l = isChar ? Str(1, static_cast<typename Str::value_type>(left.Int)) : left.*field;
   if (op == Op::otEqual || op == Op::otNotEqual) {
     SetBoolean(left, Compare(op, l, r), types);
     return FoldResult::Ok;
   }
   if (op != Op::otAdd) return FoldResult::TypeMismatch;
-  TPSType* type = left.Code() == vm::tcChar ? types.String : left.Type;
+  TPSType* type = isChar ? charSum : left.Type;
   left = TPSConstData{};
   left.Type = type;
-  left.Str = std::move(l) + r;
-  return FoldResult::Ok;
-}
-
-FoldResult FoldWideString(TPSConstData& left, const TPSConstData& right, Op op, const FoldTypes& types) {
-  std::u16string r;
-  if (!ConstAsWideString(right, r)) return FoldResult::TypeMismatch;
-  std::u16string l = left.Code() == vm::tcWideChar ? std::u16string(1, static_cast<char16_t>(left.Int)) : left.WStr;
-  if (op == Op::otEqual || op == Op::otNotEqual) {
-    SetBoolean(left, Compare(op, l, r), types);
-    return FoldResult::Ok;
-  }
-  if (op != Op::otAdd) return FoldResult::TypeMismatch;
-  TPSType* type = left.Code() == vm::tcWideChar ? types.UnicodeString : left.Type;
-  left = TPSConstData{};
-  left.Type = type;
-  left.WStr = std::move(l) + r;
+  left.*field = std::move(l) + r;
   return FoldResult::Ok;
 }
 
@@ -334,11 +324,13 @@ FoldResult FoldBinary(TPSConstData& left, const TPSConstData& right, TPSBinOpera
   switch (code) {
     case vm::tcAnsiString:
     case vm::tcChar:
-      return FoldNarrowString(left, right, op, types);
+      return FoldString<std::string>(left, right, op, types, ConstAsNarrowString, vm::tcChar, types.String,
+                                     &TPSConstData::Str);
     case vm::tcWideString:
     case vm::tcUnicodeString:
     case vm::tcWideChar:
-      return FoldWideString(left, right, op, types);
+      return FoldString<std::u16string>(left, right, op, types, ConstAsWideString, vm::tcWideChar,
+                                        types.UnicodeString, &TPSConstData::WStr);
     case vm::tcSet:
       return FoldSet(left, right, op, types);
     default:

@@ -75,6 +75,28 @@ TPSName TPSPascalCompiler::AnonymousName() {
   return TPSName("!T" + std::to_string(anonymousCount_++));
 }
 
+bool TPSPascalCompiler::Expect(TPSPasToken token, TPSPascalCompilerErrorType error) {
+  if (parser_->TokenId() != token) return Error(error);
+  parser_->Next();
+  return true;
+}
+
+TPSType* TPSPascalCompiler::DynamicArrayOf(const TPSName* declName, TPSType* element) {
+  // An anonymous array of an element type already in use shares the anonymous array type made
+  // for it before.
+  if (declName == nullptr && element->Used) {
+    for (const auto& t : types_) {
+      if (t->BaseType() == vm::tcArray && !t->Name.Name.empty() && t->Name.Name[0] == '!' &&
+          ResolveType(static_cast<TPSArrayType&>(*t).ElementType) == element) {
+        return t.get();
+      }
+    }
+  }
+  auto* type = NewType<TPSArrayType>(declName);
+  type->ElementType = element;
+  return type;
+}
+
 bool TPSPascalCompiler::CheckTypeSize(const TPSType& type) {
   // The loader refuses types larger than this; refusing them here gives the author a position.
   if (RuntimeSize(&type) > vm::kMaxTypeSize) return Error(ecTypeMismatch);
@@ -100,13 +122,11 @@ bool TPSPascalCompiler::ProcessVarSection(TPSInternalProcedure* proc, std::uint3
       if (parser_->TokenId() != Tok::ptComma) break;
       parser_->Next();
     }
-    if (parser_->TokenId() != Tok::ptColon) return Error(ecColonExpected);
-    parser_->Next();
+    if (!Expect(Tok::ptColon, ecColonExpected)) return false;
     TPSType* type = ReadType(nullptr, CurrentPos());
     if (type == nullptr) return false;
     MarkTypeUsed(type);
-    if (parser_->TokenId() != Tok::ptSemicolon) return Error(ecSemicolonExpected);
-    parser_->Next();
+    if (!Expect(Tok::ptSemicolon, ecSemicolonExpected)) return false;
     for (std::size_t i = 0; i < names.size(); ++i) {
       std::uint32_t index = 0;
       if (proc != nullptr) {
@@ -145,12 +165,10 @@ bool TPSPascalCompiler::ProcessConstSection() {
     const TPSSourcePos pos = CurrentPos();
     if (!CheckNewName(DeclKind::Constant, name, {})) return false;
     parser_->Next();
-    if (parser_->TokenId() != Tok::ptEqual) return Error(ecIsExpected);
-    parser_->Next();
+    if (!Expect(Tok::ptEqual, ecIsExpected)) return false;
     TPSConstData value;
     if (!ReadConstantExpression(value)) return false;
-    if (parser_->TokenId() != Tok::ptSemicolon) return Error(ecSemicolonExpected);
-    parser_->Next();
+    if (!Expect(Tok::ptSemicolon, ecSemicolonExpected)) return false;
     TPSConstant* constant = NewConstant(name.OriginalName, value.Type, pos);
     constant->Value = std::move(value);
   } while (parser_->TokenId() == Tok::ptIdentifier);
@@ -178,8 +196,7 @@ bool TPSPascalCompiler::ProcessTypeSection(bool forwardOnly) {
     const TPSSourcePos pos = CurrentPos();
     if (!CheckNewName(DeclKind::Type, name, {})) return false;
     parser_->Next();
-    if (parser_->TokenId() != Tok::ptEqual) return Error(ecIsExpected);
-    parser_->Next();
+    if (!Expect(Tok::ptEqual, ecIsExpected)) return false;
     TPSType* type = ReadType(&name, pos);
     if (type == nullptr) return false;
     type->DeclPos = pos;
@@ -188,8 +205,7 @@ bool TPSPascalCompiler::ProcessTypeSection(bool forwardOnly) {
       pendingAttributes_.clear();
       if (!ApplyTypeAttributes(*type)) return false;
     }
-    if (parser_->TokenId() != Tok::ptSemicolon) return Error(ecSemicolonExpected);
-    parser_->Next();
+    if (!Expect(Tok::ptSemicolon, ecSemicolonExpected)) return false;
   }
 }
 
@@ -206,8 +222,7 @@ bool TPSPascalCompiler::ProcessLabelSection(TPSInternalProcedure& proc) {
       parser_->Next();
       continue;
     }
-    if (parser_->TokenId() != Tok::ptSemicolon) return Error(ecCommaExpected);
-    parser_->Next();
+    if (!Expect(Tok::ptSemicolon, ecCommaExpected)) return false;
     return true;
   }
 }
@@ -271,11 +286,7 @@ TPSType* TPSPascalCompiler::ReadProceduralType(const TPSName* declName) {
     return nullptr;
   }
   if (isFunction) {
-    if (parser_->TokenId() != Tok::ptColon) {
-      Error(ecColonExpected);
-      return nullptr;
-    }
-    parser_->Next();
+    if (!Expect(Tok::ptColon, ecColonExpected)) return nullptr;
     type->Decl.Result = ReadTypeName();
     if (type->Decl.Result == nullptr) return nullptr;
   }
@@ -305,11 +316,7 @@ TPSType* TPSPascalCompiler::ReadEnumType(const TPSName* declName) {
       parser_->Next();
       continue;
     }
-    if (parser_->TokenId() != Tok::ptCloseRound) {
-      Error(ecCloseRoundExpected);
-      return nullptr;
-    }
-    parser_->Next();
+    if (!Expect(Tok::ptCloseRound, ecCloseRoundExpected)) return nullptr;
     break;
   }
   type->HighValue = count - 1;
@@ -318,29 +325,18 @@ TPSType* TPSPascalCompiler::ReadEnumType(const TPSName* declName) {
 
 TPSType* TPSPascalCompiler::ReadSetType(const TPSName* declName) {
   parser_->Next();
-  if (parser_->TokenId() != Tok::ptOf) {
-    Error(ecOfExpected);
-    return nullptr;
-  }
-  parser_->Next();
-  if (parser_->TokenId() != Tok::ptIdentifier) {
-    Error(ecIdentifierExpected);
-    return nullptr;
-  }
-  TPSType* element = FindType(parser_->Token());
-  if (element == nullptr) {
-    Error(ecUnknownType, std::string(parser_->RawToken()));
-    return nullptr;
-  }
+  if (!Expect(Tok::ptOf, ecOfExpected)) return nullptr;
+  const TPSSourcePos elementPos = CurrentPos();
+  TPSType* element = ReadTypeName();
+  if (element == nullptr) return nullptr;
   const std::uint8_t code = element->BaseType();
   // A set holds at most 256 elements: the loader refuses larger ones, so they are refused here.
   const bool fits = code == btEnum ? static_cast<TPSEnumType*>(element)->HighValue < vm::kMaxSetBits
                                    : code == vm::tcChar || code == vm::tcU8;
   if (!fits) {
-    Error(ecTypeMismatch);
+    ErrorAt(ecTypeMismatch, {}, elementPos);
     return nullptr;
   }
-  parser_->Next();
   auto* type = NewType<TPSSetType>(declName);
   type->SetType = element;
   return type;
@@ -357,26 +353,14 @@ TPSType* TPSPascalCompiler::ReadArrayType(const TPSName* declName) {
       Error(ecTypeMismatch);
       return nullptr;
     }
-    if (parser_->TokenId() != Tok::ptTwoDots) {
-      Error(ecPeriodExpected);
-      return nullptr;
-    }
-    parser_->Next();
+    if (!Expect(Tok::ptTwoDots, ecPeriodExpected)) return nullptr;
     if (!ReadConstantExpression(high)) return nullptr;
     if (!IsIntegerCode(high.Code())) {
       Error(ecTypeMismatch);
       return nullptr;
     }
-    if (parser_->TokenId() != Tok::ptCloseBlock) {
-      Error(ecCloseBlockExpected);
-      return nullptr;
-    }
-    parser_->Next();
-    if (parser_->TokenId() != Tok::ptOf) {
-      Error(ecOfExpected);
-      return nullptr;
-    }
-    parser_->Next();
+    if (!Expect(Tok::ptCloseBlock, ecCloseBlockExpected)) return nullptr;
+    if (!Expect(Tok::ptOf, ecOfExpected)) return nullptr;
     TPSType* element = ReadType(nullptr, CurrentPos());
     if (element == nullptr) return nullptr;
     // The count is worked out wide: high - low + 1 of two 64-bit bounds does not fit 64 bits. The
@@ -393,24 +377,9 @@ TPSType* TPSPascalCompiler::ReadArrayType(const TPSName* declName) {
     type->Length = static_cast<std::uint32_t>(count);
     return CheckTypeSize(*type) ? type : nullptr;
   }
-  if (parser_->TokenId() != Tok::ptOf) {
-    Error(ecOfExpected);
-    return nullptr;
-  }
-  parser_->Next();
+  if (!Expect(Tok::ptOf, ecOfExpected)) return nullptr;
   TPSType* element = ReadType(nullptr, CurrentPos());
-  if (element == nullptr) return nullptr;
-  if (declName == nullptr && element->Used) {
-    for (const auto& t : types_) {
-      if (t->BaseType() == vm::tcArray && !t->Name.Name.empty() && t->Name.Name[0] == '!' &&
-          ResolveType(static_cast<TPSArrayType&>(*t).ElementType) == element) {
-        return t.get();
-      }
-    }
-  }
-  auto* type = NewType<TPSArrayType>(declName);
-  type->ElementType = element;
-  return type;
+  return element == nullptr ? nullptr : DynamicArrayOf(declName, element);
 }
 
 TPSType* TPSPascalCompiler::ReadRecordType(const TPSName* declName) {
@@ -440,18 +409,10 @@ TPSType* TPSPascalCompiler::ReadRecordType(const TPSName* declName) {
       if (parser_->TokenId() != Tok::ptComma) break;
       parser_->Next();
     }
-    if (parser_->TokenId() != Tok::ptColon) {
-      Error(ecColonExpected);
-      return nullptr;
-    }
-    parser_->Next();
+    if (!Expect(Tok::ptColon, ecColonExpected)) return nullptr;
     TPSType* fieldType = ReadType(nullptr, CurrentPos());
     if (fieldType == nullptr) return nullptr;
-    if (parser_->TokenId() != Tok::ptSemicolon) {
-      Error(ecSemicolonExpected);
-      return nullptr;
-    }
-    parser_->Next();
+    if (!Expect(Tok::ptSemicolon, ecSemicolonExpected)) return nullptr;
     for (TPSName& n : names) type->Fields.push_back({std::move(n), fieldType});
   }
   parser_->Next();
@@ -470,35 +431,16 @@ TPSInterface* TPSPascalCompiler::NewInterface(const TPSName& name, TPSInterface*
 
 TPSType* TPSPascalCompiler::ReadInterfaceType(const TPSName* declName) {
   parser_->Next();
-  if (parser_->TokenId() != Tok::ptOpenRound) {
-    Error(ecOpenRoundExpected);
-    return nullptr;
-  }
-  parser_->Next();
-  if (parser_->TokenId() != Tok::ptIdentifier) {
-    Error(ecIdentifierExpected);
-    return nullptr;
-  }
-  TPSType* parentType = FindType(parser_->Token());
-  if (parentType == nullptr) {
-    Error(ecUnknownType, std::string(parser_->RawToken()));
-    return nullptr;
-  }
+  if (!Expect(Tok::ptOpenRound, ecOpenRoundExpected)) return nullptr;
+  const TPSSourcePos parentPos = CurrentPos();
+  TPSType* parentType = ReadTypeName();
+  if (parentType == nullptr) return nullptr;
   if (parentType->BaseType() != vm::tcInterface) {
-    Error(ecTypeMismatch);
+    ErrorAt(ecTypeMismatch, {}, parentPos);
     return nullptr;
   }
-  parser_->Next();
-  if (parser_->TokenId() != Tok::ptCloseRound) {
-    Error(ecCloseRoundExpected);
-    return nullptr;
-  }
-  parser_->Next();
-  if (parser_->TokenId() != Tok::ptOpenBlock) {
-    Error(ecOpenBlockExpected);
-    return nullptr;
-  }
-  parser_->Next();
+  if (!Expect(Tok::ptCloseRound, ecCloseRoundExpected)) return nullptr;
+  if (!Expect(Tok::ptOpenBlock, ecOpenBlockExpected)) return nullptr;
   if (parser_->TokenId() != Tok::ptString) {
     Error(ecStringExpected);
     return nullptr;
@@ -509,11 +451,7 @@ TPSType* TPSPascalCompiler::ReadInterfaceType(const TPSName* declName) {
     return nullptr;
   }
   parser_->Next();
-  if (parser_->TokenId() != Tok::ptCloseBlock) {
-    Error(ecCloseBlockExpected);
-    return nullptr;
-  }
-  parser_->Next();
+  if (!Expect(Tok::ptCloseBlock, ecCloseBlockExpected)) return nullptr;
   const TPSName name = declName != nullptr ? *declName : AnonymousName();
   TPSInterface* iface = NewInterface(name, static_cast<TPSInterfaceType*>(parentType)->Interface, guid);
   while (IsRoutineToken(parser_->TokenId())) {
@@ -527,18 +465,10 @@ TPSType* TPSPascalCompiler::ReadInterfaceType(const TPSName* declName) {
       Error(ecCustomError, kInvalidMethodText);
       return nullptr;
     }
-    if (parser_->TokenId() != Tok::ptSemicolon) {
-      Error(ecSemicolonExpected);
-      return nullptr;
-    }
-    parser_->Next();
+    if (!Expect(Tok::ptSemicolon, ecSemicolonExpected)) return nullptr;
     iface->AddMethod(header.Name.OriginalName, std::move(header.Decl), cdStdCall);
   }
-  if (parser_->TokenId() != Tok::ptEnd) {
-    Error(ecEndExpected);
-    return nullptr;
-  }
-  parser_->Next();
+  if (!Expect(Tok::ptEnd, ecEndExpected)) return nullptr;
   return &iface->Type();
 }
 
@@ -599,11 +529,7 @@ TPSType* TPSPascalCompiler::OpenArrayType(TPSType* element, bool ofConst) {
 TPSType* TPSPascalCompiler::ReadParamType(ParamStyle style) {
   if (parser_->TokenId() != Tok::ptArray || style == ParamStyle::Simple) return ReadTypeName();
   parser_->Next();
-  if (parser_->TokenId() != Tok::ptOf) {
-    Error(ecOfExpected);
-    return nullptr;
-  }
-  parser_->Next();
+  if (!Expect(Tok::ptOf, ecOfExpected)) return nullptr;
   if (style == ParamStyle::Registered) {
     TPSType* type = nullptr;
     if (parser_->TokenId() == Tok::ptConst) {
@@ -618,18 +544,7 @@ TPSType* TPSPascalCompiler::ReadParamType(ParamStyle style) {
     return type;
   }
   TPSType* element = ReadTypeName();
-  if (element == nullptr) return nullptr;
-  if (element->Used) {
-    for (const auto& t : types_) {
-      if (t->BaseType() == vm::tcArray && !t->Name.Name.empty() && t->Name.Name[0] == '!' &&
-          ResolveType(static_cast<TPSArrayType&>(*t).ElementType) == element) {
-        return t.get();
-      }
-    }
-  }
-  auto* type = NewType<TPSArrayType>(nullptr);
-  type->ElementType = element;
-  return type;
+  return element == nullptr ? nullptr : DynamicArrayOf(nullptr, element);
 }
 
 bool TPSPascalCompiler::ReadParameters(ParamStyle style, TPSParametersDecl& decl, const TPSName* routineName) {
@@ -666,8 +581,7 @@ bool TPSPascalCompiler::ReadParameters(ParamStyle style, TPSParametersDecl& decl
       if (parser_->TokenId() != Tok::ptComma) break;
       parser_->Next();
     }
-    if (parser_->TokenId() != Tok::ptColon) return Error(ecColonExpected);
-    parser_->Next();
+    if (!Expect(Tok::ptColon, ecColonExpected)) return false;
     TPSType* type = ReadParamType(style);
     if (type == nullptr) return false;
     for (std::size_t i = first; i < decl.Params.size(); ++i) decl.Params[i].Type = type;
@@ -675,8 +589,7 @@ bool TPSPascalCompiler::ReadParameters(ParamStyle style, TPSParametersDecl& decl
       parser_->Next();
       continue;
     }
-    if (parser_->TokenId() != Tok::ptCloseRound) return Error(ecCloseRoundExpected);
-    parser_->Next();
+    if (!Expect(Tok::ptCloseRound, ecCloseRoundExpected)) return false;
     return true;
   }
 }
@@ -692,8 +605,7 @@ bool TPSPascalCompiler::ReadRoutineHeader(ParamStyle style, TPSCompileTimeClass*
   parser_->Next();
   if (parser_->TokenId() == Tok::ptOpenRound && !ReadParameters(style, out.Decl, &out.Name)) return false;
   if (kind == Tok::ptFunction) {
-    if (parser_->TokenId() != Tok::ptColon) return Error(ecColonExpected);
-    parser_->Next();
+    if (!Expect(Tok::ptColon, ecColonExpected)) return false;
     out.Decl.Result = ReadTypeName();
     if (out.Decl.Result == nullptr) return false;
   }
@@ -736,13 +648,11 @@ bool TPSPascalCompiler::ProcessRoutine(bool forwardOnly) {
     return false;
   }
   if (isFunction) {
-    if (parser_->TokenId() != Tok::ptColon) return Error(ecColonExpected);
-    parser_->Next();
+    if (!Expect(Tok::ptColon, ecColonExpected)) return false;
     header.Decl.Result = ReadTypeName();
     if (header.Decl.Result == nullptr) return false;
   }
-  if (parser_->TokenId() != Tok::ptSemicolon) return Error(ecSemicolonExpected);
-  parser_->Next();
+  if (!Expect(Tok::ptSemicolon, ecSemicolonExpected)) return false;
 
   if (parser_->TokenId() == Tok::ptExternal) {
     if (completing) return Error(ecBeginExpected);
@@ -774,16 +684,14 @@ bool TPSPascalCompiler::ProcessRoutine(bool forwardOnly) {
     proc->Forward = true;
     if (parser_->TokenId() == Tok::ptForward) {
       parser_->Next();
-      if (parser_->TokenId() != Tok::ptSemicolon) return Error(ecSemicolonExpected);
-      parser_->Next();
+      if (!Expect(Tok::ptSemicolon, ecSemicolonExpected)) return false;
     }
     return true;
   }
   proc->Forward = false;
   if (parser_->TokenId() == Tok::ptExport) {
     parser_->Next();
-    if (parser_->TokenId() != Tok::ptSemicolon) return Error(ecSemicolonExpected);
-    parser_->Next();
+    if (!Expect(Tok::ptSemicolon, ecSemicolonExpected)) return false;
     proc->Exported = true;
   }
   for (;;) {
@@ -823,8 +731,7 @@ bool TPSPascalCompiler::ProcessExternal(const TPSName& name, const TPSParameters
   if (proc == nullptr) return Error(ecCustomError);  // the handler normally recorded why already
   if (hasError_) return false;
   parser_->Next();
-  if (parser_->TokenId() != Tok::ptSemicolon) return Error(ecSemicolonExpected);
-  parser_->Next();
+  if (!Expect(Tok::ptSemicolon, ecSemicolonExpected)) return false;
   TPSRegProc& reg = *proc;
   regProcs_.push_back(std::move(proc));
   UseRegProc(reg);
@@ -890,8 +797,7 @@ bool TPSPascalCompiler::ReadAttribute(TPSAttributes& into) {
   attribute.Type = type;
   attribute.Pos = CurrentPos();
   parser_->Next();
-  if (parser_->TokenId() != Tok::ptOpenRound) return Error(ecOpenRoundExpected);
-  parser_->Next();
+  if (!Expect(Tok::ptOpenRound, ecOpenRoundExpected)) return false;
   if (parser_->TokenId() != Tok::ptCloseRound) {
     for (;;) {
       TPSConstData value;
@@ -905,8 +811,7 @@ bool TPSPascalCompiler::ReadAttribute(TPSAttributes& into) {
       parser_->Next();
     }
   }
-  if (parser_->TokenId() != Tok::ptCloseRound) return Error(ecCloseRoundExpected);
-  parser_->Next();
+  if (!Expect(Tok::ptCloseRound, ecCloseRoundExpected)) return false;
   for (std::size_t i = attribute.Values.size(); i < type->Fields.size(); ++i) {
     if (!type->Fields[i].Default) return Error(ecInvalidnParameters);
     attribute.Values.push_back(*type->Fields[i].Default);
@@ -918,22 +823,27 @@ bool TPSPascalCompiler::ReadAttribute(TPSAttributes& into) {
   return true;
 }
 
+bool TPSPascalCompiler::AttributeAccepted(const TPSAttribute& attribute, const std::function<bool()>& check) {
+  const bool accepted = Guarded(check);
+  if (hasError_) return false;
+  if (accepted) return true;
+  return ErrorAt(ecCustomError, FormatText(kAttributeRefusedText, {attribute.Type->Name.OriginalName}), attribute.Pos);
+}
+
 bool TPSPascalCompiler::ApplyTypeAttributes(TPSType& type) {
   for (const TPSAttribute& a : type.Attributes) {
-    if (!a.Type->OnApplyToType) continue;
-    const bool accepted = Guarded([&] { return a.Type->OnApplyToType(*this, a, type); });
-    if (hasError_) return false;
-    if (!accepted) return ErrorAt(ecCustomError, FormatText(kAttributeRefusedText, {a.Type->Name.OriginalName}), a.Pos);
+    if (a.Type->OnApplyToType && !AttributeAccepted(a, [&] { return a.Type->OnApplyToType(*this, a, type); })) {
+      return false;
+    }
   }
   return true;
 }
 
 bool TPSPascalCompiler::ApplyProcAttributes(TPSInternalProcedure& proc) {
   for (const TPSAttribute& a : proc.Attributes) {
-    if (!a.Type->OnApplyToProc) continue;
-    const bool accepted = Guarded([&] { return a.Type->OnApplyToProc(*this, a, proc); });
-    if (hasError_) return false;
-    if (!accepted) return ErrorAt(ecCustomError, FormatText(kAttributeRefusedText, {a.Type->Name.OriginalName}), a.Pos);
+    if (a.Type->OnApplyToProc && !AttributeAccepted(a, [&] { return a.Type->OnApplyToProc(*this, a, proc); })) {
+      return false;
+    }
   }
   return true;
 }

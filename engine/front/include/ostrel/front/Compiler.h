@@ -306,6 +306,7 @@ class TPSPascalCompiler {
   bool ReadAttribute(TPSAttributes& into);
   bool ApplyTypeAttributes(TPSType& type);
   bool ApplyProcAttributes(TPSInternalProcedure& proc);
+  bool AttributeAccepted(const TPSAttribute& attribute, const std::function<bool()>& check);
   bool CompileRoutineBody(TPSInternalProcedure& proc, std::uint32_t procNo);
   bool ResolveLabels(TPSInternalProcedure& proc);
   void HintUnusedLocals(TPSInternalProcedure& proc);
@@ -313,6 +314,9 @@ class TPSPascalCompiler {
   T* NewType(const TPSName* name);
   TPSName AnonymousName();
   bool CheckTypeSize(const TPSType& type);
+  // Moves past `token`, or records `error` when the current token is another.
+  bool Expect(TPSPasToken token, TPSPascalCompilerErrorType error);
+  TPSType* DynamicArrayOf(const TPSName* declName, TPSType* element);
 
   // Statement blocks.
   bool CompileBlock(TPSBlockInfo& block);
@@ -321,9 +325,7 @@ class TPSPascalCompiler {
 
   // Constant expressions.
   bool ReadConstantExpression(TPSConstData& out);
-  bool ReadConstComparison(TPSConstData& out);
-  bool ReadConstAdditive(TPSConstData& out);
-  bool ReadConstMultiplicative(TPSConstData& out);
+  bool ReadConstLevel(int level, TPSConstData& out);
   bool ReadConstFactor(TPSConstData& out);
 
   // Declaration strings. The signature and name of a routine declaration; `classContext` accepts
