@@ -42,7 +42,16 @@ namespace ostrel::vm {
   X(Fail)             /* resolve o[0..count) in order, then report arg as an error at end */    \
   X(OutOfRange)       /* the position is past the code: "Out Of Range" at end */                \
   X(Link)             /* continue at target (the run met code already translated) */            \
-  X(CallExternal)     /* opCall of a host procedure: arg is the procedure index */
+  X(CallExternal)     /* opCall of a host procedure: arg is the procedure index */              \
+  /* superinstructions: the first instruction of a sequence (ExecRun.cpp, rule 5) */            \
+  X(IfCompare)        /* PushType, Compare into it, SetFlag, Pop, FlagGoto */                   \
+  X(IfValue)          /* PushType, Assign into it, SetFlag, Pop, FlagGoto */                    \
+  X(IfNotValue)       /* PushType, Assign into it, BoolNot, SetFlag, Pop, FlagGoto */           \
+  X(CompareBranch)    /* Compare into t, CondGoto or CondNotGoto on t */                         \
+  X(PushAssign)       /* PushType, Assign into it */                                            \
+  X(PopN)             /* arg Pops */                                                            \
+  X(IncGoto)          /* Inc, Goto */                                                           \
+  X(GotoReturn)       /* a Goto whose target is a Return */
 
 enum XOp : uint16_t {
 #define OSTREL_XOP_ROW(name) x##name,
@@ -147,6 +156,11 @@ struct TPSExceptionFrame {
   uint32_t savedReturn = kNoPosition;
   TPSExceptionInfo savedError;
 };
+
+// Superinstructions (rule 5 of ExecRun.cpp): after a run is decoded, the first instruction of
+// each sequence below gets the combined operation; the instructions of the sequence stay where
+// they are (the combined one reads them), so every position still starts its own instruction.
+void fuseRun(XIns* run, size_t count);
 
 // Translates the procedure's code starting at `pos` (if not yet done) and returns the
 // instruction there; a position at or past the end gives an OutOfRange instruction for it.

@@ -13,6 +13,11 @@
 // 4. Errors raised while host code is on the native stack (a host procedure, a hook, the error
 //    notification) only record the error; the frames are unwound after it returns, so the slots
 //    it works on stay valid for as long as it runs.
+// 5. A superinstruction does the work of its whole sequence only on its fast path, where the
+//    outcome is the sequence's outcome without error (types it handles, operands that resolve,
+//    a push that fits). Anything else runs the first instruction of the sequence as it is and
+//    goes on from there, so errors and their positions stay those of the single instructions.
+//    With an instruction hook set every instruction runs on its own, so the hook sees each one.
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -101,6 +106,53 @@ constexpr bool plainCopyCode(uint8_t c) {
 
 bool isSmallInt(uint8_t c) { return c >= tcU8 && c <= tcS32; }
 
+int64_t readSmallInt(const void* p, uint8_t c) {
+  switch (c) {
+    case tcU8: return load<uint8_t>(p);
+    case tcS8: return load<int8_t>(p);
+    case tcU16: return load<uint16_t>(p);
+    case tcS16: return load<int16_t>(p);
+    case tcU32: return load<uint32_t>(p);
+    default: return load<int32_t>(p);
+  }
+}
+
+// The operation a superinstruction starts with.
+uint16_t singleOp(uint16_t op) {
+  switch (op) {
+    case xIfCompare:
+    case xIfValue:
+    case xIfNotValue:
+    case xPushAssign: return xPushType;
+    case xCompareBranch: return xCompare;
+    case xPopN: return xPop;
+    case xIncGoto: return xInc;
+    case xGotoReturn: return xGoto;
+    default: return op;
+  }
+}
+
+bool intLike(uint8_t c) { return (c >= tcU8 && c <= tcS32) || c == tcS64; }
+
+int64_t readIntLike(const void* p, uint8_t c) {
+  switch (c) {
+    case tcS32: return load<int32_t>(p);
+    case tcS64: return load<int64_t>(p);
+    default: return readSmallInt(p, c);
+  }
+}
+
+bool compareInts(uint8_t op, int64_t a, int64_t b) {
+  switch (op) {
+    case cmpGE: return a >= b;
+    case cmpLE: return a <= b;
+    case cmpGT: return a > b;
+    case cmpLT: return a < b;
+    case cmpNE: return a != b;
+    default: return a == b;
+  }
+}
+
 void storeSmallInt(void* p, uint8_t c, uint32_t v) {
   switch (c) {
     case tcU8:
@@ -119,17 +171,6 @@ inline void copyScalar(uint8_t* d, const uint8_t* s, uint32_t size) {
     case 4: store(d, load<uint32_t>(s)); return;
     case 8: store(d, load<uint64_t>(s)); return;
     default: std::memmove(d, s, size); return;
-  }
-}
-
-int64_t readSmallInt(const void* p, uint8_t c) {
-  switch (c) {
-    case tcU8: return load<uint8_t>(p);
-    case tcS8: return load<int8_t>(p);
-    case tcU16: return load<uint16_t>(p);
-    case tcS16: return load<int16_t>(p);
-    case tcU32: return load<uint32_t>(p);
-    default: return load<int32_t>(p);
   }
 }
 
@@ -740,16 +781,6 @@ public:
     return t != nullptr ? t : pointerType();
   }
 
-  static const XIns* pushVar(TPSExec& ex, const XIns* pc, const Ref& r, const Holder& h) {
-    const uintptr_t keep = keepOf(ex, h);
-    Slot* slot = ex.callStack_.Push(ex.byRefType_ != nullptr ? ex.byRefType_ : byRefType(ex));
-    if (slot == nullptr) return fail(ex, pc, erOutOfMemory);
-    // A fresh slot holds nothing to release; only a held block needs its reference.
-    if ((keep & kKeepTagMask) == 0) retainArray(reinterpret_cast<ArrayBlock*>(keep));
-    store(slot->value(), PointerValue{r.p, r.t, keep});
-    return pc + 1;
-  }
-
   static const XIns* setPointer(TPSExec& ex, const XIns* pc, const Ref& d, const Ref& t,
                                 const Holder& th) {
     if (d.t->BaseType != tcPointer) return fail(ex, pc, erInvalidOpcodeParameter);
@@ -829,12 +860,20 @@ void TPSRunner::loop(TPSExec& ex, const XIns* pc) {
       OSTREL_XOPS(OSTREL_XOP_HOOKED)
 #undef OSTREL_XOP_HOOKED
   };
+  // After the hook: a superinstruction runs as the first instruction of its sequence.
+  static const void* const kSingle[kXOpCount] = {
+#define OSTREL_XOP_SINGLE(name) &&L_##name,
+      OSTREL_XOPS(OSTREL_XOP_SINGLE)
+#undef OSTREL_XOP_SINGLE
+  };
   const void* const* table = ex.hooked_ ? kHookFirst : kLabels;
 #define OP(name) L_##name:
 #define DISPATCH() goto* table[pc->op]
 #define RETABLE() table = ex.hooked_ ? kHookFirst : kLabels
 #else
-#define OP(name) case x##name:
+#define OP(name) \
+  case x##name:  \
+  L_##name:
 #define DISPATCH() goto dispatch
 #define RETABLE() (void)0
 #endif
@@ -868,7 +907,17 @@ void TPSRunner::loop(TPSExec& ex, const XIns* pc) {
 
 #if !defined(OSTREL_THREADED_DISPATCH)
 dispatch:
-  if (OSTREL_UNLIKELY(ex.hooked_)) HOOK();
+  if (OSTREL_UNLIKELY(ex.hooked_)) {
+    HOOK();
+    switch (singleOp(pc->op)) {
+#define OSTREL_XOP_SINGLE(name) \
+  case x##name:                 \
+    goto L_##name;
+      OSTREL_XOPS(OSTREL_XOP_SINGLE)
+#undef OSTREL_XOP_SINGLE
+      default: break;
+    }
+  }
   switch (pc->op) {
 #endif
 
@@ -924,7 +973,13 @@ dispatch:
     Ref r;
     Holder h;
     RESOLVE(0, true, r, &h);
-    CONTINUE_AT(pushVar(ex, pc, r, h));
+    // A fresh slot holds nothing to release; only a held block needs its reference.
+    const uintptr_t keep = h.slot != kNoSlot ? cs.ViewKeep(h.slot) : h.keep;
+    Slot* slot = cs.Push(ex.byRefType_);
+    if (OSTREL_UNLIKELY(slot == nullptr)) FAIL(erOutOfMemory);
+    if ((keep & kKeepTagMask) == 0) retainArray(reinterpret_cast<ArrayBlock*>(keep));
+    store(slot->value(), PointerValue{r.p, r.t, keep});
+    NEXT();
   }
 
   OP(Pop) {
@@ -1048,6 +1103,92 @@ dispatch:
   OP(PopTry) CONTINUE_AT(popTry(ex, pc));
   OP(Nop) NEXT();
 
+  // ---- Superinstructions (rule 5) ------------------------------------------------------------
+
+  OP(IfCompare) {
+    // PushType t; Compare op t, a, b; SetFlag t, inv; Pop; FlagGoto x
+    const XIns& cmp = pc[1];
+    Ref l, r;
+    if (ex.frameBase_ + cmp.o[0].base.off == cs.Count() && cs.Fits(pc->type) && cmp.sub <= cmpEQ &&
+        resolve<true>(ex, cmp.o[1], l) == ErNoError && resolve<true>(ex, cmp.o[2], r) == ErNoError &&
+        intLike(l.t->BaseType) && intLike(r.t->BaseType)) {
+      const bool v = compareInts(cmp.sub, readIntLike(l.p, l.t->BaseType), readIntLike(r.p, r.t->BaseType));
+      ex.flag_ = v != (pc[2].sub != 0);
+      if (ex.flag_) CONTINUE_AT(pc[4].target);
+      pc += 5;
+      DISPATCH();
+    }
+    goto L_PushType;
+  }
+
+  OP(IfValue)
+  OP(IfNotValue) {
+    // PushType t; Assign t, v; [BoolNot t;] SetFlag t, inv; Pop; FlagGoto x
+    const XIns& assign = pc[1];
+    Ref v;
+    if (ex.frameBase_ + assign.o[0].base.off == cs.Count() && cs.Fits(pc->type) &&
+        resolve<true>(ex, assign.o[1], v) == ErNoError && v.t->BaseType == pc->type->BaseType) {
+      const bool negated = pc->op == xIfNotValue;
+      bool set = readSmallInt(v.p, v.t->BaseType) != 0;
+      if (negated) set = !set;
+      ex.flag_ = set != (pc[negated ? 3 : 2].sub != 0);
+      if (ex.flag_) CONTINUE_AT(pc[negated ? 5 : 4].target);
+      pc += negated ? 6 : 5;
+      DISPATCH();
+    }
+    goto L_PushType;
+  }
+
+  OP(PushAssign) {
+    // PushType t; Assign t, v   (plain scalars of one code)
+    const XIns& assign = pc[1];
+    Ref v;
+    const uint8_t c = pc->type->BaseType;
+    if (ex.frameBase_ + assign.o[0].base.off == cs.Count() && plainCopyCode(c) &&
+        resolve<true>(ex, assign.o[1], v) == ErNoError && v.t->BaseType == c) {
+      if (Slot* slot = cs.Push(pc->type)) {
+        copyScalar(slot->value(), v.p, pc->type->Size);
+        pc += 2;
+        DISPATCH();
+      }
+    }
+    goto L_PushType;
+  }
+
+  OP(CompareBranch) {
+    // Compare op t, a, b; CondGoto / CondNotGoto x, t
+    Ref d, l, r;
+    if (pc->sub <= cmpEQ && resolve<true>(ex, pc->o[0], d) == ErNoError && isSmallInt(d.t->BaseType) &&
+        resolve<true>(ex, pc->o[1], l) == ErNoError && resolve<true>(ex, pc->o[2], r) == ErNoError &&
+        intLike(l.t->BaseType) && intLike(r.t->BaseType)) {
+      const bool v = compareInts(pc->sub, readIntLike(l.p, l.t->BaseType), readIntLike(r.p, r.t->BaseType));
+      storeSmallInt(d.p, d.t->BaseType, v);
+      if (v == (pc[1].op == xCondGoto)) CONTINUE_AT(pc[1].target);
+      pc += 2;
+      DISPATCH();
+    }
+    goto L_Compare;
+  }
+
+  OP(IncGoto) {
+    Ref r;
+    if (resolve<true>(ex, pc->o[0], r) == ErNoError && (r.t->BaseType == tcS32 || r.t->BaseType == tcU32)) {
+      store(r.p, load<uint32_t>(r.p) + 1u);
+      CONTINUE_AT(pc[1].target);
+    }
+    goto L_Inc;
+  }
+
+  OP(PopN) {
+    for (uint32_t i = 0; i < pc->arg; ++i) {
+      if (OSTREL_UNLIKELY(!popChecked(cs))) CONTINUE_AT(fail(ex, pc + i, erOutOfStackRange));
+    }
+    pc += pc->arg;
+    DISPATCH();
+  }
+
+  OP(GotoReturn) CONTINUE_AT(doReturn(ex, pc->target));
+
   OP(InvalidOpcode) FAIL(erInvalidOpcode);
   OP(OutOfRange) FAIL(ErOutOfRange);
   OP(Fail) CONTINUE_AT(failed(ex, pc));
@@ -1062,7 +1203,7 @@ dispatch:
 hooked:
   HOOK();
   RETABLE();
-  goto* kLabels[pc->op];
+  goto* kSingle[singleOp(pc->op)];
 #endif
 
 #undef OP

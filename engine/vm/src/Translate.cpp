@@ -32,6 +32,13 @@ struct Fixup {
   uint32_t pos;    // the target position (may be past the code)
 };
 
+// The same, once the run is allocated.
+struct Pending {
+  XIns* owner;
+  int slot;
+  uint32_t pos;
+};
+
 struct OperandResult {
   bool decoded = true;            // false: the operand (and so the instruction) cannot be decoded
   TIFException error = ErNoError; // the first error the operand reports (decoded or not)
@@ -44,14 +51,23 @@ public:
 
   const XIns* at(uint32_t pos) {
     std::vector<uint32_t> queue{pos};
-    std::vector<std::pair<const XIns**, uint32_t>> fixups;
+    std::vector<Pending> fixups;
     while (!queue.empty()) {
       const uint32_t p = queue.back();
       queue.pop_back();
       if (p >= tp_.length || tp_.at[p] != nullptr) continue;
       translateRun(p, queue, fixups);
     }
-    for (auto& [slot, target] : fixups) *slot = resolved(target);
+    for (const Pending& f : fixups) {
+      const XIns* target = resolved(f.pos);
+      if (f.slot < 0) {
+        f.owner->target = target;
+        // A jump to a return returns at once (as that return, from its own position).
+        if (f.owner->op == xGoto && target->op == xReturn) f.owner->op = xGotoReturn;
+      } else {
+        f.owner->tr.at[f.slot] = target;
+      }
+    }
     return resolved(pos);
   }
 
@@ -71,7 +87,7 @@ private:
   }
 
   void translateRun(uint32_t start, std::vector<uint32_t>& queue,
-                    std::vector<std::pair<const XIns**, uint32_t>>& fixups) {
+                    std::vector<Pending>& fixups) {
     std::vector<XIns> run;
     std::vector<Fixup> pending;
     uint32_t pos = start;
@@ -100,15 +116,14 @@ private:
     }
     auto block = std::make_unique<XIns[]>(run.size());
     std::copy(run.begin(), run.end(), block.get());
+    fuseRun(block.get(), run.size());
     for (size_t i = 0; i < run.size(); ++i) {
       const XIns& x = block[i];
       // Link instructions share the position of what they link to; they are not its start.
       if (x.op != xLink && x.pos < tp_.length && tp_.at[x.pos] == nullptr) tp_.at[x.pos] = &block[i];
     }
     for (const Fixup& f : pending) {
-      XIns& x = block[f.ins];
-      const XIns** slot = f.slot < 0 ? &x.target : &x.tr.at[f.slot];
-      fixups.push_back({slot, f.pos});
+      fixups.push_back({&block[f.ins], f.slot, f.pos});
       queue.push_back(f.pos);
     }
     if (start == 0) tp_.entry = &block[0];
@@ -312,7 +327,7 @@ private:
         if (kind == okElemConst) {
           o.mode = XMode::ElemConst;
           o.element = second;
-          if (r.error == ErNoError) foldElement(o);
+          if (r.error == ErNoError && o.base.type != nullptr) foldElement(o);
         } else {
           o.mode = XMode::ElemVar;
           if (r.error == ErNoError) r.error = var(second, o.index);
@@ -393,7 +408,76 @@ private:
   std::span<const uint8_t> code_;
 };
 
+// Whether two operands name the same plain variable.
+bool sameVariable(const XOperand& a, const XOperand& b) {
+  if (a.mode != b.mode) return false;
+  switch (a.mode) {
+    case XMode::StackLocal:
+    case XMode::StackParam: return a.base.off == b.base.off;
+    case XMode::Static:
+    case XMode::StaticPointer: return a.base.addr == b.base.addr && !a.isConst;
+    default: return false;
+  }
+}
+
+bool isSmallIntType(const TPSTypeRec* t) { return t != nullptr && t->BaseType >= tcU8 && t->BaseType <= tcS32; }
+
+// The PushType at run[i] creates the local its successor writes: `local` is that operand.
+bool pushedBy(const XIns& push, const XOperand& local) {
+  return push.op == xPushType && local.mode == XMode::StackLocal && isSmallIntType(push.type);
+}
+
 }  // namespace
+
+void fuseRun(XIns* run, size_t n) {
+  auto op = [&](size_t i) { return i < n ? run[i].op : uint16_t(kXOpCount); };
+  for (size_t i = 0; i < n; ++i) {
+    XIns& x = run[i];
+    // PushType t; <t := ...>; SetFlag t; Pop; FlagGoto  (the if statement)
+    if (x.op == xPushType && i + 4 < n) {
+      const XIns& second = run[i + 1];
+      if (second.op == xCompare && pushedBy(x, second.o[0]) && op(i + 2) == xSetFlag &&
+          sameVariable(run[i + 2].o[0], second.o[0]) && op(i + 3) == xPop && op(i + 4) == xFlagGoto) {
+        x.op = xIfCompare;
+        continue;
+      }
+      if (second.op == xAssign && pushedBy(x, second.o[0]) && op(i + 2) == xSetFlag &&
+          sameVariable(run[i + 2].o[0], second.o[0]) && op(i + 3) == xPop && op(i + 4) == xFlagGoto) {
+        x.op = xIfValue;
+        continue;
+      }
+      if (second.op == xAssign && pushedBy(x, second.o[0]) && op(i + 2) == xBoolNot &&
+          sameVariable(run[i + 2].o[0], second.o[0]) && op(i + 3) == xSetFlag &&
+          sameVariable(run[i + 3].o[0], second.o[0]) && op(i + 4) == xPop && op(i + 5) == xFlagGoto) {
+        x.op = xIfNotValue;
+        continue;
+      }
+    }
+    if (x.op == xPushType && op(i + 1) == xAssign && x.type->Size <= 8 &&
+        run[i + 1].o[0].mode == XMode::StackLocal) {
+      x.op = xPushAssign;
+      continue;
+    }
+    if (x.op == xCompare && (op(i + 1) == xCondGoto || op(i + 1) == xCondNotGoto) &&
+        sameVariable(x.o[0], run[i + 1].o[0])) {
+      x.op = xCompareBranch;
+      continue;
+    }
+    if (x.op == xInc && op(i + 1) == xGoto) {
+      x.op = xIncGoto;
+      continue;
+    }
+    if (x.op == xPop && op(i + 1) == xPop) {
+      size_t k = i;
+      while (op(k) == xPop) ++k;
+      for (size_t j = i; j < k; ++j) {
+        run[j].op = xPopN;
+        run[j].arg = uint32_t(k - j);
+      }
+      i = k - 1;
+    }
+  }
+}
 
 const XIns* translateAt(TPSExec& exec, TranslatedProcs& all, TPSTranslatedProc& tp, uint32_t pos) {
   if (pos < tp.length && tp.at[pos] != nullptr) return tp.at[pos];

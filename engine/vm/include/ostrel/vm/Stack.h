@@ -115,6 +115,9 @@ public:
   // set: an executor points its global and temporary areas at its call stack).
   void SetViewStack(const TPSStack* s) { viewStack_ = s; }
 
+  // Whether a slot of type t would fit the byte limit.
+  bool Fits(const TPSTypeRec* t) const { return bytesInUse_ + slotBytes(t) <= limit_; }
+
   uint64_t BytesInUse() const { return bytesInUse_; }
   uint64_t Limit() const { return limit_; }
   void SetLimit(uint64_t limit) { limit_ = limit; }
