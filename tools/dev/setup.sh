@@ -3,7 +3,7 @@
 # Debian packages the build and the tests need.
 OSTREL_PACKAGES=(
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
-  googletest libgtest-dev libgmock-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libssl-dev
 )
 
