@@ -30,11 +30,15 @@
 #include "ostrel/vm/Values.h"
 #include "ostrel/vm/Variant.h"
 
+// Threaded dispatch (computed goto) where the compiler has it; OSTREL_PORTABLE_DISPATCH (the CMake
+// option of that name) selects the switch loop every compiler understands.
 #if defined(__GNUC__)
 #define OSTREL_LIKELY(x) __builtin_expect(!!(x), 1)
 #define OSTREL_UNLIKELY(x) __builtin_expect(!!(x), 0)
 #define OSTREL_INLINE inline __attribute__((always_inline))
+#if !defined(OSTREL_PORTABLE_DISPATCH)
 #define OSTREL_THREADED_DISPATCH 1
+#endif
 #else
 #define OSTREL_LIKELY(x) (x)
 #define OSTREL_UNLIKELY(x) (x)
