@@ -12,7 +12,7 @@ werror=OFF
 [ "${CI:-}" = true ] && werror=ON
 
 ostrel_configure "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREL_WERROR=$werror
-ostrel_configure "$here/build-asan" -DCMAKE_BUILD_TYPE=Debug -DOSTREL_SANITIZE=ON -DOSTREL_WERROR=$werror
+ostrel_configure "$here/build-asan" -DCMAKE_BUILD_TYPE=Debug -DOSTREL_SANITIZE=ON -DOSTREL_TEST_PER_CASE=OFF -DOSTREL_WERROR=$werror
 
 cmake --build "$here/build" -j"$jobs"
 cmake --build "$here/build-asan" -j"$jobs"
