@@ -108,9 +108,9 @@ constexpr bool plainCopyCode(uint8_t c) {
          c == tcCurrency || c == tcClass || c == tcProcPtr;
 }
 
-bool isSmallInt(uint8_t c) { return c >= tcU8 && c <= tcS32; }
+OSTREL_INLINE bool isSmallInt(uint8_t c) { return c >= tcU8 && c <= tcS32; }
 
-int64_t readSmallInt(const void* p, uint8_t c) {
+OSTREL_INLINE int64_t readSmallInt(const void* p, uint8_t c) {
   switch (c) {
     case tcU8: return load<uint8_t>(p);
     case tcS8: return load<int8_t>(p);
@@ -136,9 +136,9 @@ uint16_t singleOp(uint16_t op) {
   }
 }
 
-bool intLike(uint8_t c) { return (c >= tcU8 && c <= tcS32) || c == tcS64; }
+OSTREL_INLINE bool intLike(uint8_t c) { return (c >= tcU8 && c <= tcS32) || c == tcS64; }
 
-int64_t readIntLike(const void* p, uint8_t c) {
+OSTREL_INLINE int64_t readIntLike(const void* p, uint8_t c) {
   switch (c) {
     case tcS32: return load<int32_t>(p);
     case tcS64: return load<int64_t>(p);
@@ -146,7 +146,7 @@ int64_t readIntLike(const void* p, uint8_t c) {
   }
 }
 
-bool compareInts(uint8_t op, int64_t a, int64_t b) {
+OSTREL_INLINE bool compareInts(uint8_t op, int64_t a, int64_t b) {
   switch (op) {
     case cmpGE: return a >= b;
     case cmpLE: return a <= b;
@@ -157,7 +157,7 @@ bool compareInts(uint8_t op, int64_t a, int64_t b) {
   }
 }
 
-void storeSmallInt(void* p, uint8_t c, uint32_t v) {
+OSTREL_INLINE void storeSmallInt(void* p, uint8_t c, uint32_t v) {
   switch (c) {
     case tcU8:
     case tcS8: store(p, uint8_t(v)); return;
@@ -628,25 +628,23 @@ public:
   template <bool Follow>
   static OSTREL_INLINE TIFException resolve(const TPSExec& ex, const XOperand& o, Ref& r,
                                             Holder* h = nullptr) {
+    // Tested in the order of how often compiled code uses them: conditional branches predict far
+    // better than one indirect jump shared by every operand.
     TIFException e;
-    switch (o.mode) {
-      case XMode::Static:
-        r = Ref{o.base.addr, o.base.type};
-        if (h != nullptr) *h = Holder{};
-        return ErNoError;
-      case XMode::StaticPointer:
-        r = Ref{o.base.addr, o.base.type};
-        if (h != nullptr) *h = Holder{};
-        return Follow ? deref(ex.callStack_, r, h) : ErNoError;
-      case XMode::StackLocal:
-        e = stackVar<false>(ex, o.base.off, r, h);
-        break;
-      case XMode::StackParam:
-        e = stackVar<true>(ex, o.base.off, r, h);
-        break;
-      default:
-        e = element(ex, o, r, h);
-        break;
+    if (OSTREL_LIKELY(o.mode == XMode::StackLocal)) {
+      e = stackVar<false>(ex, o.base.off, r, h);
+    } else if (o.mode == XMode::Static) {
+      r = Ref{o.base.addr, o.base.type};
+      if (h != nullptr) *h = Holder{};
+      return ErNoError;
+    } else if (o.mode == XMode::StackParam) {
+      e = stackVar<true>(ex, o.base.off, r, h);
+    } else if (o.mode == XMode::StaticPointer) {
+      r = Ref{o.base.addr, o.base.type};
+      if (h != nullptr) *h = Holder{};
+      return Follow ? deref(ex.callStack_, r, h) : ErNoError;
+    } else {
+      e = element(ex, o, r, h);
     }
     if (OSTREL_UNLIKELY(e != ErNoError)) return e;
     if (Follow && r.t->BaseType == tcPointer) return deref(ex.callStack_, r, h);
@@ -1001,7 +999,20 @@ dispatch:
     CONTINUE_AT(pc->target);
   }
 
-  OP(Call) CONTINUE_AT(callInternal(ex, pc, pc->arg));
+  OP(Call) {
+    // The common case in line: the callee translated, its return-address slot fits.
+    TPSTranslatedProc* callee = pc->callee;
+    const XIns* entry = callee->entry;
+    Slot* s;
+    if (OSTREL_LIKELY(entry != nullptr) && (s = cs.Push(ex.raType_)) != nullptr) {
+      store(s->value(), ReturnAddressValue{ex.currentProc_, pc->end, ex.frameBase_});
+      ex.frameBase_ = uint32_t(cs.Count() - 1);
+      makeCurrent(ex, callee);
+      pc = entry;
+      DISPATCH();
+    }
+    CONTINUE_AT(callInternal(ex, pc, pc->arg));
+  }
 
   OP(CallExternal) CONTINUE_AT(callExternal(ex, pc, pc->arg));
 
@@ -1025,7 +1036,28 @@ dispatch:
     NEXT();
   }
 
-  OP(Return) CONTINUE_AT(doReturn(ex, pc));
+  OP(Return) {
+    // The common case in line: no exception frame, the frame's slots popped by its code, the
+    // return address one of our own calls made.
+    const uint32_t base = ex.frameBase_;
+    if (OSTREL_LIKELY(ex.frames_.empty() && base != kNoPosition && base + 1 == cs.Count())) {
+      Slot* s = cs[base];
+      if (OSTREL_LIKELY(s->Type == ex.raType_)) {
+        const auto ra = load<ReturnAddressValue>(s->value());
+        if (ra.Proc != nullptr && ra.Proc->ProcNo < ex.translated_.size()) {
+          TPSTranslatedProc* tp = ex.translated_[ra.Proc->ProcNo].get();
+          if (tp != nullptr && tp->proc == ra.Proc && ra.Position < tp->length && tp->at[ra.Position] != nullptr) {
+            cs.Pop();
+            ex.frameBase_ = ra.FrameBase;
+            makeCurrent(ex, tp);
+            pc = tp->at[ra.Position];
+            DISPATCH();
+          }
+        }
+      }
+    }
+    CONTINUE_AT(doReturn(ex, pc));
+  }
 
   OP(PushType) {
     if (OSTREL_UNLIKELY(cs.Push(pc->type) == nullptr)) FAIL(erOutOfMemory);

@@ -22,6 +22,12 @@
 #include "ostrel/vm/TypeRec.h"
 #include "ostrel/vm/Values.h"
 
+#if defined(__GNUC__)
+#define OSTREL_STACK_INLINE inline __attribute__((always_inline))
+#else
+#define OSTREL_STACK_INLINE inline
+#endif
+
 namespace ostrel::vm {
 
 struct Slot {
@@ -43,7 +49,7 @@ public:
 
   // Pushes a slot of type t with its value initialised. nullptr (nothing pushed) when the stack
   // would exceed its byte limit or memory runs out: the caller reports "Out Of Memory".
-  Slot* Push(const TPSTypeRec* t) {
+  OSTREL_STACK_INLINE Slot* Push(const TPSTypeRec* t) {
     const uint32_t size = t->Size;
     const uint32_t bytes = (uint32_t(sizeof(Slot)) + size + 7u) & ~7u;
     // Members are read into locals and written back before the slot is filled, so the stores
@@ -78,7 +84,7 @@ public:
   }
 
   // Pops the top slot, finalising its value. The stack must not be empty.
-  void Pop() {
+  OSTREL_STACK_INLINE void Pop() {
     const Entry e = entries_[count_ - 1];
     Slot* s = e.slot;
     const TPSTypeRec* t = s->Type;
