@@ -21,18 +21,6 @@ Access IsRecord(int32_t n, std::string s) {
     EXPECT_EQ(ansiView(slot->value() + 4), s);
   };
 }
-// An array of S32 (or of the slot's element type) with the given elements.
-Access SetArray(std::vector<int64_t> elements) {
-  return [elements](TPSExec&, Slot* slot) {
-    const TPSTypeRec* elem = static_cast<const TPSTypeRec_Array*>(slot->Type)->ElementType;
-    uint8_t* data = slot->value();
-    if (slot->Type->BaseType == tcArray) {
-      setArrayLength(slot->value(), slot->Type, int64_t(elements.size()));
-      data = load<ArrayBlock*>(slot->value())->data();
-    }
-    for (size_t i = 0; i < elements.size(); ++i) writeInteger(data + i * elem->Size, elem, elements[i]);
-  };
-}
 Access IsArray(std::vector<int64_t> elements) {
   return [elements](TPSExec&, Slot* slot) {
     ASSERT_EQ(arrayLength(slot->value(), slot->Type), int64_t(elements.size()));

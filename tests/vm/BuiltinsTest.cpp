@@ -92,17 +92,6 @@ TEST_P(Builtins, Case) {
   EXPECT_EQ(liveValueBlocks(), before) << "value blocks leaked";
 }
 
-Access SetArray(std::vector<int64_t> elements) {
-  return [elements](TPSExec&, Slot* slot) {
-    const TPSTypeRec* elem = static_cast<const TPSTypeRec_Array*>(slot->Type)->ElementType;
-    uint8_t* data = slot->value();
-    if (slot->Type->BaseType == tcArray) {
-      setArrayLength(slot->value(), slot->Type, int64_t(elements.size()));
-      data = load<ArrayBlock*>(slot->value())->data();
-    }
-    for (size_t i = 0; i < elements.size(); ++i) writeInteger(data + i * elem->Size, elem, elements[i]);
-  };
-}
 Access IsLength(int64_t n) {
   return [n](TPSExec&, Slot* s) { EXPECT_EQ(arrayLength(s->value(), s->Type), n); };
 }

@@ -434,6 +434,21 @@ var 0
   EXPECT_EQ(Int(0), 6);
 }
 
+TEST_F(Exec, AHookThatPausesAtAPlaceLetsTheResumedRunPastIt) {
+  Load("main 0\ntype 0 S32\nproc internal\n  Inc G0\n  Inc G0\n  Return\nvar 0\n");
+  std::vector<uint32_t> seen;
+  exec.SetInstructionHook([&](TPSExec& e) {
+    seen.push_back(e.CurrentPosition());
+    if (e.CurrentPosition() == 6) e.RequestPause();  // a breakpoint
+  });
+  EXPECT_TRUE(Run().ok);
+  EXPECT_EQ(exec.Status(), stPaused);
+  EXPECT_EQ(Int(0), 1);
+  EXPECT_TRUE(Run().ok);
+  EXPECT_EQ(Int(0), 2);
+  EXPECT_EQ(seen, (std::vector<uint32_t>{0, 6, 12}));
+}
+
 TEST_F(Exec, StopWhilePausedEmptiesTheStacks) {
   Load("main 0\ntype 0 S32\nproc internal\n  PushType 0\n  Inc L0\n  Pop\n  Return\n");
   exec.SetInstructionHook([](TPSExec& e) {

@@ -208,61 +208,39 @@ proc 3 internal
   EXPECT_EQ(Int(0), 1);
 }
 
-TEST_F(Try, FinallyThenExcept) {
-  // try ... finally ... except ... end: the finally part runs first, then the except part
-  // handles the error; without an error the except part is skipped.
-  const char* code = R"(
-proc 3 internal
-  PushTry @fin, @ex, -, @end
-  mark 1
-  Calc Div G1, G2
-  PopTry 0
-@fin:
-  mark 2
-  PopTry 1
-@ex:
-  mark 3
-  PopTry 2
-@end:
-  mark 4
-  Return
-)";
-  Outcome o = RunProgram(code, 3);
-  EXPECT_TRUE(o.ok) << o;
-  EXPECT_EQ(Int(0), 1234);
-  SetInt(0, 0);
-  SetInt(2, 1);
-  o = Run();
-  EXPECT_TRUE(o.ok) << o;
-  EXPECT_EQ(Int(0), 124);
-}
+// The two three-part forms: each runs once with an error in the guarded part (G2 = 0) and once
+// without, and records its path.
+struct ThreePartCase {
+  const char* name;
+  const char* tryLine;
+  const char* parts;  // the code after the guarded part
+  int64_t withError, withoutError;
+};
 
-TEST_F(Try, ExceptThenFinally) {
-  // try ... except ... finally ... end (the second finally part).
-  const char* code = R"(
-proc 3 internal
-  PushTry -, @ex, @fin, @end
-  mark 1
-  Calc Div G1, G2
-  PopTry 0
-@ex:
-  mark 2
-  PopTry 2
-@fin:
-  mark 3
-  PopTry 3
-@end:
-  mark 4
-  Return
-)";
-  Outcome o = RunProgram(code, 3);
-  EXPECT_TRUE(o.ok) << o;
-  EXPECT_EQ(Int(0), 1234);
-  SetInt(0, 0);
-  SetInt(2, 1);
-  o = Run();
-  EXPECT_TRUE(o.ok) << o;
-  EXPECT_EQ(Int(0), 134);
+TEST_F(Try, ThreePartForms) {
+  const ThreePartCase cases[] = {
+      // try ... finally ... except ... end: the finally part runs first, then the except part
+      // handles the error; without an error the except part is skipped.
+      {"FinallyThenExcept", "PushTry @a, @b, -, @end",
+       "@a:\n  mark 2\n  PopTry 1\n@b:\n  mark 3\n  PopTry 2\n", 1234, 124},
+      // try ... except ... finally ... end: the second finally part runs either way.
+      {"ExceptThenFinally", "PushTry -, @a, @b, @end",
+       "@a:\n  mark 2\n  PopTry 2\n@b:\n  mark 3\n  PopTry 3\n", 1234, 134},
+  };
+  for (const ThreePartCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string code = std::string("proc 3 internal\n  ") + c.tryLine +
+                             "\n  mark 1\n  Calc Div G1, G2\n  PopTry 0\n" + c.parts +
+                             "@end:\n  mark 4\n  Return\n";
+    Outcome o = RunProgram(code, 3);
+    EXPECT_TRUE(o.ok) << o;
+    EXPECT_EQ(Int(0), c.withError);
+    SetInt(0, 0);
+    SetInt(2, 1);
+    o = Run();
+    EXPECT_TRUE(o.ok) << o;
+    EXPECT_EQ(Int(0), c.withoutError);
+  }
 }
 
 TEST_F(Try, AnErrorInsideTheSecondFinallyPartDoesNotRunItAgain) {

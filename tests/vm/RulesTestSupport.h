@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "ExecTestSupport.h"
 #include "ostrel/vm/Interface.h"
@@ -124,6 +125,18 @@ inline Access IsVar(uint16_t vtype, std::string text) {
     if (!text.empty()) {
       EXPECT_EQ(variantToAnsi(s->value()), text);
     }
+  };
+}
+// A dynamic or static array with the given elements (of its element type).
+inline Access SetArray(std::vector<int64_t> elements) {
+  return [elements](TPSExec&, Slot* slot) {
+    const TPSTypeRec* elem = static_cast<const TPSTypeRec_Array*>(slot->Type)->ElementType;
+    uint8_t* data = slot->value();
+    if (slot->Type->BaseType == tcArray) {
+      setArrayLength(slot->value(), slot->Type, int64_t(elements.size()));
+      data = load<ArrayBlock*>(slot->value())->data();
+    }
+    for (size_t i = 0; i < elements.size(); ++i) writeInteger(data + i * elem->Size, elem, elements[i]);
   };
 }
 inline std::string le32(int32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }

@@ -13,10 +13,6 @@
 namespace ostrel::vm {
 namespace {
 
-bool isOrdinalCode(TypeCode c) {
-  return (c >= tcU8 && c <= tcS32) || c == tcChar || c == tcWideChar || c == tcS64;
-}
-
 bool isRealSourceCode(TypeCode c) {
   return (c >= tcU8 && c <= tcExtended) || c == tcS64 || c == tcCurrency || c == tcVariant;
 }
@@ -29,20 +25,6 @@ bool sameElementType(const TPSTypeRec* a, const TPSTypeRec* b) {
 
 bool isDispatchType(const TPSTypeRec* t) {
   return t->BaseType == tcInterface && t->ExportName == "IDISPATCH";
-}
-
-void storeOrdinal(void* p, TypeCode c, int64_t v) {
-  switch (c) {
-    case tcU8:
-    case tcS8:
-    case tcChar: store(p, uint8_t(v)); return;
-    case tcU16:
-    case tcS16:
-    case tcWideChar: store(p, uint16_t(v)); return;
-    case tcU32:
-    case tcS32: store(p, uint32_t(v)); return;
-    default: store(p, v); return;
-  }
 }
 
 TIFException assignArray(TPSExec& exec, void* dst, const TPSTypeRec* dt, const void* src,
@@ -261,21 +243,13 @@ TIFException assignValue(TPSExec& exec, void* dst, const TPSTypeRec* dt, const v
     st = pv.Type;
   }
   const TypeCode dc = dt->BaseType;
+  if (isOrdinalCode(dc)) {
+    int64_t v;
+    if (!getOrdinal(src, st, v)) return ErTypeMismatch;
+    storeInWidth(dst, dc, uint64_t(v));
+    return ErNoError;
+  }
   switch (dc) {
-    case tcU8:
-    case tcS8:
-    case tcU16:
-    case tcS16:
-    case tcU32:
-    case tcS32:
-    case tcChar:
-    case tcWideChar:
-    case tcS64: {
-      int64_t v;
-      if (!getOrdinal(src, st, v)) return ErTypeMismatch;
-      storeOrdinal(dst, dc, v);
-      return ErNoError;
-    }
     case tcSingle:
     case tcDouble:
     case tcExtended: {

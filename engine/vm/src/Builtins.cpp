@@ -54,16 +54,11 @@ bool isWideText(const Value& v) {
 }
 
 void setInt(const Value& v, int64_t x) {
+  if (isOrdinalCode(v.code())) {
+    storeInWidth(v.p, v.code(), uint64_t(x));
+    return;
+  }
   switch (v.code()) {
-    case tcU8:
-    case tcS8:
-    case tcU16:
-    case tcS16:
-    case tcU32:
-    case tcS32:
-    case tcS64:
-    case tcChar:
-    case tcWideChar:
     case tcSingle:
     case tcDouble:
     case tcExtended:

@@ -34,20 +34,6 @@ uint32_t widen32(int64_t v, TypeCode c) {
   }
 }
 
-void storeWidth(void* p, TypeCode c, uint64_t v) {
-  switch (c) {
-    case tcU8:
-    case tcS8:
-    case tcChar: store(p, uint8_t(v)); return;
-    case tcU16:
-    case tcS16:
-    case tcWideChar: store(p, uint16_t(v)); return;
-    case tcU32:
-    case tcS32: store(p, uint32_t(v)); return;
-    default: store(p, v); return;
-  }
-}
-
 // A real result; a division by zero, or an overflow or invalid operation of finite operands,
 // is an error, as the floating-point unit would report it.
 TIFException realCalc(uint8_t op, double a, double b, double& r) {
@@ -181,7 +167,7 @@ TIFException calcValue(TPSExec& exec, uint8_t op, void* dst, const TPSTypeRec* d
       uint32_t r;
       const TIFException e = int32Calc(op, widen32(readInteger(dst, dt), dc),
                                        widen32(b, dc), isSignedCode(dc), r);
-      if (e == ErNoError) storeWidth(dst, dc, r);
+      if (e == ErNoError) storeInWidth(dst, dc, r);
       return e;
     }
     case tcS64: {
@@ -198,7 +184,7 @@ TIFException calcValue(TPSExec& exec, uint8_t op, void* dst, const TPSTypeRec* d
       int64_t b;
       if (!getOrdinal(src, st, b)) conversionFailed();
       const int64_t a = readInteger(dst, dt);
-      storeWidth(dst, dc, uint64_t(op == calcAdd ? a + b : a - b));
+      storeInWidth(dst, dc, uint64_t(op == calcAdd ? a + b : a - b));
       return ErNoError;
     }
     case tcSingle:
@@ -256,7 +242,7 @@ TIFException unaryValue(uint8_t opcode, void* p, const TPSTypeRec* t, bool write
   switch (opcode) {
     case opBoolNot:
       if (integer) {
-        if (write) storeWidth(p, c, readInteger(p, t) == 0 ? 1 : 0);
+        if (write) storeInWidth(p, c, readInteger(p, t) == 0 ? 1 : 0);
       } else if (c == tcVariant) {
         if (write) variantSetOrdinal(p, varBoolean, !variantToBool(p));
       } else {
@@ -265,7 +251,7 @@ TIFException unaryValue(uint8_t opcode, void* p, const TPSTypeRec* t, bool write
       return ErNoError;
     case opNegate:
       if (integer) {
-        if (write) storeWidth(p, c, 0 - uint64_t(readInteger(p, t)));
+        if (write) storeInWidth(p, c, 0 - uint64_t(readInteger(p, t)));
       } else if (c == tcCurrency) {
         if (write) store(p, 0 - load<uint64_t>(p));
       } else if (c == tcSingle) {
@@ -280,7 +266,7 @@ TIFException unaryValue(uint8_t opcode, void* p, const TPSTypeRec* t, bool write
       return ErNoError;
     case opIntNot:
       if (integer) {
-        if (write) storeWidth(p, c, ~uint64_t(readInteger(p, t)));
+        if (write) storeInWidth(p, c, ~uint64_t(readInteger(p, t)));
       } else if (c == tcVariant) {
         if (write) variantNot(p);
       } else {
@@ -290,7 +276,7 @@ TIFException unaryValue(uint8_t opcode, void* p, const TPSTypeRec* t, bool write
     default: {  // opInc, opDec
       const int64_t delta = opcode == opInc ? 1 : -1;
       if (integer) {
-        if (write) storeWidth(p, c, uint64_t(readInteger(p, t)) + uint64_t(delta));
+        if (write) storeInWidth(p, c, uint64_t(readInteger(p, t)) + uint64_t(delta));
       } else if (c == tcVariant) {
         // For loops may count with a variant.
         if (write) {

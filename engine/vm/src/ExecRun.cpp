@@ -183,7 +183,7 @@ inline void copyScalar(uint8_t* d, const uint8_t* s, uint32_t size) {
 // The run loop and everything that changes where it continues. A friend of TPSExec.
 class TPSRunner {
 public:
-  static void loop(TPSExec& ex, const XIns* pc);
+  static void loop(TPSExec& ex, const XIns* pc, bool skipHook);
 
   // ---- Procedures ------------------------------------------------------------------------------
 
@@ -335,24 +335,28 @@ public:
     return at(ex, *ex.current_, uint32_t(pos));
   }
 
+  // Enters a finally part of frame f (its position field `pos`, cached `at`), clearing the field
+  // so that the part runs once.
+  static const XIns* intoFinally(TPSExec& ex, TPSExceptionFrame& f, int64_t& pos, const XIns* at,
+                                 const XIns* pc) {
+    const XIns* to = part(ex, f, pos, at);
+    pos = kPartAbsent;
+    enterFinally(ex, f);
+    return to ? to : fail(ex, pc, erOutOfMemory);
+  }
+
   static const XIns* popTry(TPSExec& ex, const XIns* pc) {
     if (ex.frames_.empty()) return fail(ex, pc, ErOutOfRange);
     TPSExceptionFrame& f = ex.frames_.back();
     const XIns* to;
     switch (pc->sub) {
       case kEndGuarded:
-        if (f.finallyPos >= 0) {
-          to = part(ex, f, f.finallyPos, f.finallyAt);
-          f.finallyPos = kPartAbsent;
-          enterFinally(ex, f);
-          return to ? to : fail(ex, pc, erOutOfMemory);
-        }
+        if (f.finallyPos >= 0) return intoFinally(ex, f, f.finallyPos, f.finallyAt, pc);
         if (f.finally2Pos >= 0) {
-          to = part(ex, f, f.finally2Pos, f.finally2At);
+          // Cleared on the way in, like every finally part, so an error inside it does not run
+          // it again.
           f.exceptPos = kPartAbsent;
-          f.finally2Pos = kPartAbsent;  // cleared, so an error inside it does not run it again
-          enterFinally(ex, f);
-          return to ? to : fail(ex, pc, erOutOfMemory);
+          return intoFinally(ex, f, f.finally2Pos, f.finally2At, pc);
         }
         return endFrame(ex, pc);
       case kEndFinally:
@@ -364,22 +368,12 @@ public:
           f.exceptPos = kExceptRunning;
           return to ? to : fail(ex, pc, erOutOfMemory);
         }
-        if (f.finally2Pos >= 0) {
-          to = part(ex, f, f.finally2Pos, f.finally2At);
-          f.finally2Pos = kPartAbsent;
-          enterFinally(ex, f);
-          return to ? to : fail(ex, pc, erOutOfMemory);
-        }
+        if (f.finally2Pos >= 0) return intoFinally(ex, f, f.finally2Pos, f.finally2At, pc);
         return endFrame(ex, pc);
       case kEndExcept:
         f.exceptPos = kPartAbsent;
         f.caught = TPSExceptionInfo{};
-        if (f.finally2Pos >= 0) {
-          to = part(ex, f, f.finally2Pos, f.finally2At);
-          f.finally2Pos = kPartAbsent;
-          enterFinally(ex, f);
-          return to ? to : fail(ex, pc, erOutOfMemory);
-        }
+        if (f.finally2Pos >= 0) return intoFinally(ex, f, f.finally2Pos, f.finally2At, pc);
         return endFrame(ex, pc);
       case kEndSecondFinally:
         leaveFinally(ex, f);
@@ -583,7 +577,11 @@ public:
       return raise(ex, ex.currentProcNo_, pc->pos, f.code, std::move(f.param), std::move(f.object), true);
     }
     --ex.hostDepth_;
-    return afterHost(ex, pc);
+    const XIns* next = afterHost(ex, pc);
+    // Paused by the hook before this instruction: resuming runs it without asking the hook again,
+    // or a hook that pauses at a place could never get past it.
+    ex.resumeSkipsHook_ = next == nullptr && ex.resumeAt_ == pc;
+    return next;
   }
 
   // ---- Operands --------------------------------------------------------------------------------
@@ -845,7 +843,7 @@ public:
 
 // ---- The loop -----------------------------------------------------------------------------------
 
-void TPSRunner::loop(TPSExec& ex, const XIns* pc) {
+void TPSRunner::loop(TPSExec& ex, const XIns* pc, bool skipHook) {
   TPSStack& cs = ex.callStack_;
 
 #if defined(OSTREL_THREADED_DISPATCH)
@@ -905,12 +903,14 @@ void TPSRunner::loop(TPSExec& ex, const XIns* pc) {
     if (OSTREL_UNLIKELY(e_ != ErNoError)) FAIL(e_);                           \
   } while (0)
 
+  if (skipHook) goto single;
   DISPATCH();
 
 #if !defined(OSTREL_THREADED_DISPATCH)
 dispatch:
   if (OSTREL_UNLIKELY(ex.hooked_)) {
     HOOK();
+  single:
     switch (singleOp(pc->op)) {
 #define OSTREL_XOP_SINGLE(name) \
   case x##name:                 \
@@ -1239,6 +1239,7 @@ dispatch:
 hooked:
   HOOK();
   RETABLE();
+single:
   goto* kSingle[singleOp(pc->op)];
 #endif
 
@@ -1302,12 +1303,15 @@ bool TPSExec::Run() {
   runEnded_ = false;
   status_ = stRunning;
   inRun_ = true;
-  TPSRunner::loop(*this, pc);
+  const bool skipHook = entry == stPaused && resumeSkipsHook_;
+  resumeSkipsHook_ = false;
+  TPSRunner::loop(*this, pc, skipHook);
   inRun_ = false;
   if (status_ == stRunning) status_ = stLoaded;  // cannot happen; never leave a run running
   if (status_ == stLoaded) {
     callStack_.Clear();
     frames_.clear();
+    currentPos_ = kNoPosition;
     if (resetGlobalsAfterRun_ && exception_.Code == ErNoError) ResetGlobals();
   }
   return exception_.Code == ErNoError;

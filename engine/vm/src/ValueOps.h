@@ -12,6 +12,7 @@
 #include <string>
 
 #include "ostrel/vm/Exec.h"
+#include "ostrel/vm/Memory.h"
 
 namespace ostrel::vm {
 
@@ -27,6 +28,25 @@ bool getReal(const void* p, const TPSTypeRec* t, double& out);
 bool getCurrency(const void* p, const TPSTypeRec* t, int64_t& scaled);
 bool getAnsi(const void* p, const TPSTypeRec* t, std::string& out);
 bool getUnicode(const void* p, const TPSTypeRec* t, std::u16string& out);
+
+// An integer stored in the width of an ordinal code (1 to 6, tcChar, tcWideChar, tcS64): wraps.
+inline void storeInWidth(void* p, TypeCode c, uint64_t v) {
+  switch (c) {
+    case tcU8:
+    case tcS8:
+    case tcChar: store(p, uint8_t(v)); return;
+    case tcU16:
+    case tcS16:
+    case tcWideChar: store(p, uint16_t(v)); return;
+    case tcU32:
+    case tcS32: store(p, uint32_t(v)); return;
+    default: store(p, v); return;
+  }
+}
+// Codes 1 to 6, tcChar, tcWideChar, tcS64.
+inline bool isOrdinalCode(TypeCode c) {
+  return (c >= tcU8 && c <= tcS32) || c == tcChar || c == tcWideChar || c == tcS64;
+}
 
 // Boolean is a one-byte enumeration whose type is exported as "BOOLEAN".
 bool isBooleanType(const TPSTypeRec* t);

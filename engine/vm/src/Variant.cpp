@@ -54,21 +54,9 @@ Variant make(uint16_t vtype, uint64_t bits) {
 
 // The integer of an ordinal variant (the integer types, varError, varBoolean).
 bool ordinalOf(const Variant& v, int64_t& out) {
-  switch (v.VType) {
-    case varShortInt:
-    case varByte:
-    case varSmallInt:
-    case varWord:
-    case varInteger:
-    case varLongWord:
-    case varInt64:
-    case varError:
-    case varBoolean:
-      out = int64_t(v.Bits);
-      return true;
-    default:
-      return false;
-  }
+  if (!isOrdinalVariantType(v.VType)) return false;
+  out = int64_t(v.Bits);
+  return true;
 }
 
 double realOf(const Variant& v) {

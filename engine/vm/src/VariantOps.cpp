@@ -16,23 +16,7 @@ namespace {
 
 bool isNull(const Variant& v) { return v.VType == varNull; }
 bool isText(const Variant& v) { return v.VType == varString || v.VType == varOleStr; }
-bool isInteger(const Variant& v) {
-  switch (v.VType) {
-    case varShortInt:
-    case varByte:
-    case varSmallInt:
-    case varWord:
-    case varInteger:
-    case varLongWord:
-    case varInt64:
-    case varError:
-    case varBoolean:
-    case varEmpty:
-      return true;
-    default:
-      return false;
-  }
-}
+bool isInteger(const Variant& v) { return v.VType == varEmpty || isOrdinalVariantType(v.VType); }
 
 // A variant as a number: an exact integer, or a double.
 struct Number {

@@ -287,6 +287,7 @@ protected:
   const void* raiseTarget_ = nullptr;  // where the last unwind continues (nullptr: the run ends)
   bool callBeforeInstruction_ = false;
   bool hooked_ = false;        // the loop calls BeforeInstruction
+  bool resumeSkipsHook_ = false;  // paused by the hook before resumeAt_
   const TPSTypeRec* byRefType_ = nullptr;  // the type of slots opPushVar pushes
   const TPSTypeRec* raType_ = nullptr;     // return-address slots
   bool resetGlobalsAfterRun_ = false;

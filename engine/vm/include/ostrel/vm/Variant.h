@@ -62,6 +62,21 @@ struct Variant {
 static_assert(sizeof(Variant) == 24);
 
 inline Variant loadVariant(const void* v) { return load<Variant>(v); }
+// The variant types whose payload is an integer: the integer types, varError and varBoolean.
+inline bool isOrdinalVariantType(uint16_t vtype) {
+  switch (vtype) {
+    case varShortInt:
+    case varByte:
+    case varSmallInt:
+    case varWord:
+    case varInteger:
+    case varLongWord:
+    case varInt64:
+    case varError:
+    case varBoolean: return true;
+    default: return false;
+  }
+}
 inline uint16_t variantType(const void* v) { return load<uint16_t>(v); }
 
 // Releases the payload; the variant becomes varEmpty.
