@@ -90,7 +90,12 @@ Slot* TPSExec::FindExportedVarSlot(std::string_view name) const {
 
 void TPSExec::RegisterHostProc(std::string_view name, TPSCallHandler handler, void* data1,
                                void* data2) {
-  hostProcs_[upperAscii(name)] = HostProc{handler, data1, data2};
+  hostProcs_[upperAscii(name)] = HostProc{handler, data1, data2, false, {}};
+}
+
+void TPSExec::RegisterHostProc(std::string_view name, TPSCallHandler handler, void* data1,
+                               void* data2, std::string requiredModes) {
+  hostProcs_[upperAscii(name)] = HostProc{handler, data1, data2, true, std::move(requiredModes)};
 }
 
 void TPSExec::ClearHostProcs() { hostProcs_.clear(); }
@@ -110,6 +115,7 @@ bool TPSExec::BindExternal(TPSExternalProcRec& proc) {
   if (!proc.Name.empty()) {
     auto it = hostProcs_.find(proc.Name);
     if (it == hostProcs_.end()) return false;
+    if (it->second.checked && proc.Declaration != it->second.requiredModes) return false;
     proc.CallHandler = it->second.handler;
     proc.BinderData1 = it->second.data1;
     proc.BinderData2 = it->second.data2;

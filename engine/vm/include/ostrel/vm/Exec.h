@@ -129,6 +129,10 @@ public:
   // A host procedure under `name` (stored upper case); a later registration of a name wins.
   void RegisterHostProc(std::string_view name, TPSCallHandler handler, void* data1 = nullptr,
                         void* data2 = nullptr);
+  // The same for a handler made for one signature (HostFunction.h): only a procedure declared
+  // with exactly this parameter-mode string binds to it.
+  void RegisterHostProc(std::string_view name, TPSCallHandler handler, void* data1, void* data2,
+                        std::string requiredModes);
   void ClearHostProcs();
   void RegisterSpecialImporter(std::string_view prefix, TPSSpecialImporter importer,
                                void* user = nullptr);
@@ -234,6 +238,8 @@ protected:
     TPSCallHandler handler;
     void* data1;
     void* data2;
+    bool checked = false;
+    std::string requiredModes;
   };
   struct SpecialImporter {
     std::string prefix;
