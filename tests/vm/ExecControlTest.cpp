@@ -160,6 +160,35 @@ const ErrorCase kErrorCases[] = {
 INSTANTIATE_TEST_SUITE_P(Exec, ErrorPositions, testing::ValuesIn(kErrorCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(Exec, ElementIndexesAreCheckedAsUnsigned) {
+  // A global array indexed by a global: in range, one past the end, and -1 (a huge unsigned).
+  for (auto [index, code] : {std::pair{2, ErNoError}, std::pair{3, ErOutOfRange}, std::pair{-1, ErOutOfRange}}) {
+    Load(R"(
+main 1
+type 0 S32
+type 1 Array 0
+proc 0 external "SETARRAYLENGTH" "\x00\x01\x00"
+proc 1 internal
+  Push 0:3
+  PushVar G0
+  Call 0
+  Pop
+  Pop
+  Assign G0[G1], 0:7
+  Assign G2, G0[G1]
+  Return
+var 1
+var 0
+var 0
+)");
+    SetInt(1, index);
+    const Outcome o = Run();
+    EXPECT_EQ(o.code, code) << index;
+    if (code == ErNoError) EXPECT_EQ(Int(2), 7);
+    else EXPECT_EQ(o.pos, 42u);
+  }
+}
+
 TEST_F(Exec, ErrorInsideACalledProcedureReportsThatProcedure) {
   const Outcome o = LoadAndRun(R"(
 main 1

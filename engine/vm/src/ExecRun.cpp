@@ -641,6 +641,16 @@ public:
       r = Ref{o.base.addr, o.base.type};
       if (h != nullptr) *h = Holder{};
       return Follow ? deref(ex.callStack_, r, h) : ErNoError;
+    } else if (o.mode == XMode::ElemVar && o.base.type != nullptr && o.base.type->BaseType == tcArray &&
+               o.index.type != nullptr && (o.index.type->BaseType == tcS32 || o.index.type->BaseType == tcU32)) {
+      // A global dynamic array indexed by a global integer (loops over arrays): in line.
+      auto* block = load<ArrayBlock*>(o.base.addr);
+      const uint32_t index = load<uint32_t>(o.index.addr);
+      if (OSTREL_UNLIKELY(block == nullptr || index >= uint64_t(block->length()))) return ErOutOfRange;
+      const TPSTypeRec* elem = static_cast<const TPSTypeRec_Array*>(o.base.type)->ElementType;
+      r = Ref{block->data() + size_t(index) * elem->Size, elem};
+      if (h != nullptr) *h = Holder{kNoSlot, reinterpret_cast<uintptr_t>(block)};
+      e = ErNoError;
     } else {
       e = element(ex, o, r, h);
     }
