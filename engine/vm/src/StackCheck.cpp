@@ -10,6 +10,9 @@ namespace {
 
 constexpr int64_t kUnknown = -1;
 
+// opLeave: a jump out of try blocks (value 27 in the opcode table).
+constexpr uint8_t kOpLeave = 27;
+
 // How many stack slots a call of the procedure reads: its parameters and, for a function, the
 // result reference. Unknown for procedures bound by a special importer, whose declarations belong
 // to the importer.
@@ -115,6 +118,12 @@ private:
         return false;
       }
       index_.emplace(pos, instructions_.size());
+      if (ins.Op == opPushTry) {
+        const int64_t end = ins.Try[3] == kTryAbsent
+                                ? int64_t(code_.size())
+                                : int64_t(pos) + ins.Length + int64_t(int32_t(ins.Try[3]));
+        tries_.push_back({pos, end, instructions_.size()});
+      }
       instructions_.push_back(ins);
       pos += ins.Length;
     }
@@ -164,6 +173,9 @@ private:
       case opPop2Goto:
         after -= 2;
         break;
+      case kOpLeave:
+        after = DepthAfterLeave(ins, before);
+        break;
       case opCall:
         CheckCall(ins, before);
         break;
@@ -195,6 +207,24 @@ private:
     Reach(ins.Position, next, after);
   }
 
+  // Leaving try blocks drops the call stack to what it held when the outermost block left was
+  // entered (its opPushTry's depth); a leave that leaves no block is a plain jump. A block holds
+  // the positions from its opPushTry up to its end; a target at the opPushTry itself enters the
+  // block anew, so it is outside.
+  int64_t DepthAfterLeave(const DecodedInstruction& ins, int64_t before) const {
+    const int64_t target = int64_t(ins.Position) + ins.Length + ins.Offset;
+    const TryRange* outermost = nullptr;
+    for (const TryRange& t : tries_) {
+      const bool holdsLeave = t.Start <= ins.Position && int64_t(ins.Position) < t.End;
+      const bool holdsTarget = t.Start < target && target < t.End;
+      if (holdsLeave && !holdsTarget && (outermost == nullptr || t.Start < outermost->Start)) {
+        outermost = &t;
+      }
+    }
+    if (outermost == nullptr || depth_[outermost->Instruction] == kUnknown) return before;
+    return depth_[outermost->Instruction];
+  }
+
   void CheckCall(const DecodedInstruction& ins, int64_t depth) {
     if (ins.Index >= procs_.size()) {
       Issue(ins.Position, "calls procedure " + std::to_string(ins.Index) + " of " +
@@ -215,7 +245,14 @@ private:
   int64_t returnDepth_;
   std::vector<StackIssue>& issues_;
   std::span<const uint8_t> code_;
+  struct TryRange {
+    uint32_t Start;      // the opPushTry's position
+    int64_t End;         // its end position (the code's end when absent)
+    size_t Instruction;  // the opPushTry's number
+  };
+
   std::vector<DecodedInstruction> instructions_;
+  std::vector<TryRange> tries_;
   std::map<uint32_t, size_t> index_;  // instruction position -> number
   std::vector<int64_t> depth_;        // before each instruction; kUnknown until reached
   std::vector<size_t> work_;

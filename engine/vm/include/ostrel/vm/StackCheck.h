@@ -9,7 +9,9 @@
 // slots and leave them there (the caller pops them afterwards), so a call has no effect of its own
 // but needs at least as many slots as its callee's parameters, plus one for a function's result.
 // An opPushTry passes its depth to each part it names (an error unwinds the stack to that depth
-// before a finally or except part runs) and to the end of its block.
+// before a finally or except part runs) and to the end of its block. An opLeave lands with the
+// depth the outermost try block it leaves was entered with (leaving a block drops the slots
+// pushed inside it); without a block to leave it is a plain jump.
 //
 // Findings (each names the procedure and the byte position of the instruction):
 //   - two paths reach one instruction with different depths;

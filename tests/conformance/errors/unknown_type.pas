@@ -1,0 +1,5 @@
+var
+  x: TNoSuchType;
+begin
+end.
+// expect error: 2:6: Unknown type 'TNoSuchType'
