@@ -107,6 +107,11 @@ void TPSExec::RegisterSpecialImporter(std::string_view prefix, TPSSpecialImporte
 
 void TPSExec::ClearSpecialImporters() { specialImporters_.clear(); }
 
+void TPSExec::UnregisterSpecialImporter(TPSSpecialImporter importer, void* user) {
+  std::erase_if(specialImporters_,
+                [&](const SpecialImporter& e) { return e.importer == importer && e.user == user; });
+}
+
 void TPSExec::RegisterAttributeType(std::string_view typeName, TPSAttributeHandler handler) {
   attributeTypes_.push_back({std::string(typeName), nameHash(typeName), std::move(handler)});
 }

@@ -137,6 +137,8 @@ public:
   void RegisterSpecialImporter(std::string_view prefix, TPSSpecialImporter importer,
                                void* user = nullptr);
   void ClearSpecialImporters();
+  // Removes the registrations of that importer with that user word (an importer going away).
+  void UnregisterSpecialImporter(TPSSpecialImporter importer, void* user);
   void RegisterAttributeType(std::string_view typeName, TPSAttributeHandler handler);
 
   // Binds an external procedure record by its name or its declaration's prefix; false when
