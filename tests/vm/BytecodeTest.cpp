@@ -30,7 +30,7 @@ TEST(BytecodeTables, OpcodeValuesAndShapesMatchTheEncoding) {
       {21, "IntNot", OperandShape::One},      {22, "SetPointerToCopy", OperandShape::Two},
       {23, "Inc", OperandShape::One},         {24, "Dec", OperandShape::One},
       {25, "PopGoto", OperandShape::Jump},    {26, "Pop2Goto", OperandShape::Jump},
-      {255, "Nop", OperandShape::None},
+      {27, "Leave", OperandShape::Jump},      {255, "Nop", OperandShape::None},
   };
   std::set<int> listed;
   for (const Row& r : rows) {
@@ -57,8 +57,12 @@ TEST(BytecodeTables, OpcodeFactsForTheExecutor) {
     EXPECT_TRUE(opcodeInfo(op).facts & kFactFirstNotConst) << opcodeName(op);
   for (uint8_t op : {opPush, opCallVar, opBoolNot, opNegate, opIntNot, opSetFlag})
     EXPECT_FALSE(opcodeInfo(op).facts & kFactFirstNotConst) << opcodeName(op);
-  for (uint8_t op : {opGoto, opCondGoto, opCondNotGoto, opFlagGoto, opPopGoto, opPop2Goto})
+  for (uint8_t op : {opGoto, opCondGoto, opCondNotGoto, opFlagGoto, opPopGoto, opPop2Goto, opLeave})
     EXPECT_TRUE(opcodeInfo(op).facts & kFactJumps) << opcodeName(op);
+  for (uint8_t op : {opGoto, opReturn, opPopGoto, opPop2Goto, opLeave})
+    EXPECT_TRUE(opcodeInfo(op).facts & kFactEndsFlow) << opcodeName(op);
+  for (uint8_t op : {opCondGoto, opCondNotGoto, opFlagGoto, opCall, opPopTry})
+    EXPECT_FALSE(opcodeInfo(op).facts & kFactEndsFlow) << opcodeName(op);
   EXPECT_FALSE(opcodeInfo(opPushTry).facts & kFactJumps);
 }
 

@@ -125,6 +125,24 @@ TEST(Disassembler, TextAssemblesBackToTheSameBytes) {
   EXPECT_EQ(assembled(disassembled(bytes)), bytes);
 }
 
+// Leave is a jump: its target gets a label, emitted code and assembler text agree.
+TEST(Disassembler, LeavePrintsItsTargetAsALabel) {
+  ContainerWriter w;
+  w.AddType(ContainerType::Simple(tcS32));
+  CodeEmitter e;
+  const auto out = e.NewLabel();
+  e.EmitPushTry(CodeEmitter::Target::To(out), CodeEmitter::Target::Absent(),
+                CodeEmitter::Target::Absent(), CodeEmitter::Target::To(out));
+  e.EmitJump(opLeave, CodeEmitter::Target::To(out));
+  e.Bind(out);
+  e.Emit(opReturn);
+  w.SetMainProc(w.AddInternalProc(e.Finish()));
+  const std::string bytes = w.Finish();
+  const std::string text = disassembled(bytes);
+  EXPECT_NE(text.find("    17  Leave @22\n  @22:\n    22  Return"), std::string::npos) << text;
+  EXPECT_EQ(assembled(text), bytes);
+}
+
 TEST(Disassembler, UndecodableCodeIsPrintedAsRawBytes) {
   const char* const cases[][2] = {
       {"Nop\nbytes 0a 09", "     0  Nop\n     1  bytes 0a 09\n"},                // opcode 10

@@ -427,5 +427,284 @@ proc 4 internal
   EXPECT_EQ(exec.CallStack().Count(), 0u);
 }
 
+// Leaving try blocks by a jump (break, continue, goto): each case is a main procedure 3 with
+// procedure 4 as a helper that exits through a finally part of its own (G2 counts its runs).
+struct LeaveCase {
+  const char* name;
+  const char* code;
+  bool ok;
+  int64_t path;
+  TIFException code2 = ErNoError;  // the error of a failing run
+};
+
+constexpr const char* kExitingHelper = R"(
+proc 4 internal
+  PushTry @hf, -, -, @he
+  Return
+  PopTry 0
+@hf:
+  Inc G2
+  PopTry 1
+@he:
+  Return
+)";
+
+TEST_F(Try, LeaveRunsTheFinallyPartsOfTheBlocksItLeaves) {
+  const LeaveCase cases[] = {
+      // break: the finally part runs once, the jump lands after the loop.
+      {"BreakOutOfTryFinally", R"(
+@loop:
+  PushTry @fin, -, -, @end
+  mark 1
+  Leave @out
+  mark 9
+  PopTry 0
+@fin:
+  mark 2
+  PopTry 1
+@end:
+  mark 8
+  Goto @loop
+@out:
+  mark 3
+  Return
+)", true, 123},
+      // continue: back to the loop's condition, before the block; the finally part runs each time.
+      {"ContinueRunsTheFinallyPartEachTime", R"(
+@loop:
+  Inc G1
+  PushType 1
+  Compare GT L0, G1, 0:3
+  SetFlag L0, 0
+  Pop
+  FlagGoto @out
+  PushTry @fin, -, -, @end
+  mark 1
+  Leave @loop
+  mark 9
+  PopTry 0
+@fin:
+  mark 2
+  PopTry 1
+@end:
+  mark 8
+  Goto @loop
+@out:
+  mark 3
+  Return
+)", true, 1212123},
+      // Two blocks between the jump and its target: inner finally part, then outer.
+      {"NestedBlocksInnermostFirst", R"(
+@loop:
+  PushTry @f1, -, -, @e1
+  PushTry @f2, -, -, @e2
+  mark 1
+  Leave @out
+  PopTry 0
+@f2:
+  mark 2
+  PopTry 1
+@e2:
+  mark 8
+  PopTry 0
+@f1:
+  mark 3
+  PopTry 1
+@e1:
+  mark 9
+  Goto @loop
+@out:
+  mark 4
+  Return
+)", true, 1234},
+      // The outer block holds the target too: it stays, and ends normally later.
+      {"ABlockHoldingTheTargetStays", R"(
+  PushTry @f1, -, -, @e1
+@loop:
+  PushTry @f2, -, -, @e2
+  mark 1
+  Leave @out
+  PopTry 0
+@f2:
+  mark 2
+  PopTry 1
+@e2:
+  Goto @loop
+@out:
+  mark 3
+  PopTry 0
+@f1:
+  mark 4
+  PopTry 1
+@e1:
+  mark 5
+  Return
+)", true, 12345},
+      // A jump inside one block leaves nothing: the finally part runs only when the block ends.
+      {"AJumpInsideTheBlockLeavesNothing", R"(
+  PushTry @fin, -, -, @end
+  mark 1
+  Leave @on
+  mark 9
+@on:
+  mark 2
+  PopTry 0
+@fin:
+  mark 3
+  PopTry 1
+@end:
+  mark 4
+  Return
+)", true, 1234},
+      // A jump to the block's own opening enters it anew: the old frame is left first.
+      {"AJumpToTheOpeningOfTheBlockLeavesIt", R"(
+@again:
+  PushTry @fin, -, -, @end
+  Inc G1
+  mark 1
+  PushType 1
+  Compare GE L0, G1, 0:2
+  SetFlag L0, 0
+  Pop
+  FlagGoto @stay
+  Leave @again
+@stay:
+  PopTry 0
+@fin:
+  mark 2
+  PopTry 1
+@end:
+  mark 3
+  Return
+)", true, 12123},
+      // A try/except block is dropped: a later error is not caught by it.
+      {"ATryExceptFrameIsDropped", R"(
+@loop:
+  PushTry -, @ex, -, @end
+  mark 1
+  Leave @out
+  PopTry 0
+@ex:
+  mark 9
+  PopTry 2
+@end:
+  Goto @loop
+@out:
+  mark 2
+  Calc Div G1, 0:0
+  mark 8
+  Return
+)", false, 12, ErDivideByZero},
+      // A call that exits through a finally part of its own, and an error caught inside the
+      // finally part, keep the pending leave.
+      {"ACallAndACaughtErrorInTheFinallyPartKeepTheLeave", R"(
+@loop:
+  PushTry @fin, -, -, @end
+  mark 1
+  Leave @out
+  PopTry 0
+@fin:
+  mark 2
+  Call 4
+  PushTry -, @ex, -, @e2
+  Calc Div G1, 0:0
+  PopTry 0
+@ex:
+  mark 3
+  PopTry 2
+@e2:
+  mark 4
+  PopTry 1
+@end:
+  mark 9
+  Goto @loop
+@out:
+  mark 5
+  Return
+)", true, 12345},
+      // An error in the finally part replaces the leave: it goes to the enclosing handler.
+      {"AnErrorInTheFinallyPartReplacesTheLeave", R"(
+  PushTry -, @oex, -, @oend
+@loop:
+  PushTry @fin, -, -, @end
+  mark 1
+  Leave @out
+  PopTry 0
+@fin:
+  mark 2
+  Calc Div G1, 0:0
+  PopTry 1
+@end:
+  Goto @loop
+@out:
+  mark 9
+  PopTry 0
+@oex:
+  mark 3
+  PopTry 2
+@oend:
+  mark 4
+  Return
+)", true, 1234},
+      // Leaving a finally part that runs for an error abandons the error with the block.
+      {"LeavingAFinallyPartDropsItsPendingError", R"(
+@loop:
+  PushTry @fin, -, -, @end
+  mark 1
+  Calc Div G1, 0:0
+  PopTry 0
+@fin:
+  mark 2
+  Leave @out
+  PopTry 1
+@end:
+  Goto @loop
+@out:
+  mark 3
+  Return
+)", true, 123},
+      // Leaving the except part of try/except/finally still runs the finally part.
+      {"LeavingAnExceptPartRunsTheSecondFinallyPart", R"(
+@loop:
+  PushTry -, @ex, @fin, @end
+  Calc Div G1, 0:0
+  PopTry 0
+@ex:
+  mark 1
+  Leave @out
+  PopTry 2
+@fin:
+  mark 2
+  PopTry 3
+@end:
+  Goto @loop
+@out:
+  mark 3
+  Calc Div G1, 0:0
+  Return
+)", false, 123, ErDivideByZero},
+      // Without any block Leave is a plain jump.
+      {"WithoutBlocksItIsAJump", R"(
+  mark 1
+  Leave @out
+  mark 9
+@out:
+  mark 2
+  Return
+)", true, 12},
+  };
+  for (const LeaveCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome o = RunProgram(std::string("proc 3 internal\n") + c.code + kExitingHelper, 3);
+    EXPECT_EQ(o.ok, c.ok) << o;
+    EXPECT_EQ(o.code, c.code2) << o;
+    EXPECT_EQ(Int(0), c.path);
+    if (c.ok) {
+      EXPECT_EQ(exec.CallStack().Count(), 0u);
+    }
+    exec.Unload();
+  }
+}
+
 }  // namespace
 }  // namespace ostrel::vm

@@ -36,7 +36,7 @@ namespace ostrel::vm {
   X(Assign) X(Calc) X(Push) X(PushVar) X(Pop) X(Call) X(Goto) X(CondGoto) X(CondNotGoto)       \
   X(Return) X(PushType) X(Compare) X(CallVar) X(SetPointer) X(BoolNot) X(Negate) X(SetFlag)    \
   X(FlagGoto) X(PushTry) X(PopTry) X(IntNot) X(SetPointerToCopy) X(Inc) X(Dec) X(PopGoto)      \
-  X(Pop2Goto) X(Nop)                                                                            \
+  X(Pop2Goto) X(Leave) X(Nop)                                                                   \
   /* translation forms */                                                                       \
   X(InvalidOpcode)    /* a byte that is no opcode: "Invalid Opcode" */                          \
   X(Fail)             /* resolve o[0..count) in order, then report arg as an error at end */    \
@@ -139,6 +139,7 @@ inline constexpr int64_t kExceptRunning = -2;
 // One active opPushTry.
 struct TPSExceptionFrame {
   TPSTranslatedProc* proc = nullptr;  // nullptr: a frame of no procedure
+  uint32_t startPos = 0;              // of its opPushTry: the block is startPos up to endPos
   uint32_t frameBase = kNoPosition;
   size_t stackCount = 0;
   int64_t finallyPos = kPartAbsent;

@@ -407,6 +407,7 @@ public:
     if (ex.frames_.size() >= TPSExec::kMaxExceptionFrames) return fail(ex, pc, erOutOfMemory);
     TPSExceptionFrame f;
     f.proc = ex.current_;
+    f.startPos = pc->pos;
     f.frameBase = ex.frameBase_;
     f.stackCount = ex.callStack_.Count();
     int64_t* pos[4] = {&f.finallyPos, &f.exceptPos, &f.finally2Pos, &f.endPos};
@@ -421,6 +422,44 @@ public:
       return fail(ex, pc, erOutOfMemory);
     }
     return pc + 1;
+  }
+
+  // opLeave: a jump out of try blocks of the current call. The blocks are left innermost first,
+  // the way opReturn leaves them: a block in its guarded part runs its finally part first (with
+  // this instruction as the pending position, saved with the frame like a pending return, so
+  // that when the part ends the instruction runs again and goes on with the next block); a
+  // block whose except part runs runs its second finally part, if any; a block with nothing
+  // left to run, or whose finally part is the one running, is dropped with what it saved.
+  // A block holds a position from its opPushTry (exclusive, for the target: jumping to the
+  // opPushTry enters the block anew) up to its end position.
+  static const XIns* leave(TPSExec& ex, const XIns* pc) {
+    TPSStack& cs = ex.callStack_;
+    while (!ex.frames_.empty()) {
+      TPSExceptionFrame& f = ex.frames_.back();
+      if (f.proc != ex.current_ || f.frameBase != ex.frameBase_) break;
+      const uint64_t end = f.endPos < 0 ? uint64_t(ex.current_->length) : uint64_t(f.endPos);
+      const bool holdsLeave = f.startPos <= pc->pos && pc->pos < end;
+      const bool holdsTarget = f.startPos < pc->target->pos && pc->target->pos < end;
+      if (!holdsLeave || holdsTarget) break;
+      if (f.finallyPos >= 0 || f.finally2Pos >= 0) {
+        if (cs.Count() > f.stackCount) cs.PopTo(f.stackCount);
+        const bool first = f.finallyPos >= 0;
+        const XIns* to = first ? part(ex, f, f.finallyPos, f.finallyAt)
+                               : part(ex, f, f.finally2Pos, f.finally2At);
+        (first ? f.finallyPos : f.finally2Pos) = kPartAbsent;
+        if (!first) {
+          // Out of the except part (or past it): what it caught is done with.
+          f.exceptPos = kPartAbsent;
+          f.caught = TPSExceptionInfo{};
+        }
+        ex.pendingReturn_ = pc->pos;
+        enterFinally(ex, f);
+        return to ? to : fail(ex, pc, erOutOfMemory);
+      }
+      ex.frames_.pop_back();
+    }
+    ex.pendingReturn_ = kNoPosition;
+    return pc->target;
   }
 
   static bool belongsToFrame(uint32_t frameBase, uint32_t current) {
@@ -1033,6 +1072,7 @@ dispatch:
   }
 
   OP(Goto) CONTINUE_AT(pc->target);
+  OP(Leave) CONTINUE_AT(leave(ex, pc));
   OP(Link) CONTINUE_AT(pc->target);
 
   OP(CondGoto)

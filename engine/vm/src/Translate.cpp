@@ -254,7 +254,8 @@ private:
         {opBoolNot, xBoolNot},     {opNegate, xNegate},     {opSetFlag, xSetFlag},
         {opFlagGoto, xFlagGoto},   {opPopTry, xPopTry},     {opIntNot, xIntNot},
         {opSetPointerToCopy, xSetPointerToCopy}, {opInc, xInc}, {opDec, xDec},
-        {opPopGoto, xPopGoto},     {opPop2Goto, xPop2Goto}, {opNop, xNop},
+        {opPopGoto, xPopGoto},     {opPop2Goto, xPop2Goto}, {opLeave, xLeave},
+        {opNop, xNop},
     };
     for (const auto& m : kMap)
       if (m.op == opcode) return m.x;

@@ -154,6 +154,10 @@ enum OpcodeFact : uint8_t {
 //   opInc, opDec       operand: incremented / decremented in place, wrapping
 //   opPopGoto          offset: drops one call-stack slot, then jumps
 //   opPop2Goto         offset: drops two call-stack slots, then jumps
+//   opLeave            offset: jumps there, first leaving every try block of the current call
+//                      that holds this instruction but not the target, innermost first (a block
+//                      in its guarded part runs its finally part on the way; the jump resumes
+//                      when that part ends)
 //   opNop              nothing
 #define OSTREL_OPCODES(X)                                                                      \
   X(opAssign, 0, "Assign", Two, kFactFirstNotConst)                                            \
@@ -182,6 +186,7 @@ enum OpcodeFact : uint8_t {
   X(opDec, 24, "Dec", One, kFactFirstNotConst)                                                 \
   X(opPopGoto, 25, "PopGoto", Jump, kFactJumps | kFactEndsFlow)                                \
   X(opPop2Goto, 26, "Pop2Goto", Jump, kFactJumps | kFactEndsFlow)                              \
+  X(opLeave, 27, "Leave", Jump, kFactJumps | kFactEndsFlow)                                    \
   X(opNop, 255, "Nop", None, kFactNone)
 
 // Operations of opCalc (destination := destination op source). calcAs: the source is a tcU32
@@ -238,10 +243,10 @@ inline constexpr int kCompareOpCount = 0 OSTREL_COMPARE_OPS(OSTREL_COUNT_ROW);
 inline constexpr int kOperandKindCount = 0 OSTREL_OPERAND_KINDS(OSTREL_COUNT_ROW);
 #undef OSTREL_COUNT_ROW
 
-// The documented numbers: type codes 0 to 28; opcodes 0 to 26 without 10, and 255; calc
+// The documented numbers: type codes 0 to 28; opcodes 0 to 27 without 10, and 255; calc
 // operations 0 to 10; compare operations 0 to 7; operand kinds 0 to 3.
 static_assert(kTypeCodeCount == 29 && tcUnicodeString == 28);
-static_assert(kOpcodeCount == 27 && opPop2Goto == 26 && opNop == 255);
+static_assert(kOpcodeCount == 28 && opLeave == 27 && opNop == 255);
 static_assert(kCalcOpCount == 11 && calcAs == 10);
 static_assert(kCompareOpCount == 8 && cmpIs == 7);
 static_assert(kOperandKindCount == 4 && okElemVar == 3);
