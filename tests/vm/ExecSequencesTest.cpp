@@ -45,6 +45,22 @@ TEST_F(Sequences, IfOverEveryKindOfOperand) {
   }
 }
 
+// for G1 := 0 to 2 do Inc(G0): the loop's Inc and Goto run as one step for 32-bit counters and
+// as the single instructions for every other width; each counts up.
+TEST_F(Sequences, CountingLoopsOverEveryIntegerWidth) {
+  for (const char* counter : {"S32", "U32", "U8", "S8", "U16", "S16", "S64"}) {
+    SCOPED_TRACE(counter);
+    Load(std::string("main 0\ntype 0 S32\ntype 1 U8\ntype 2 ") + counter +
+         "\nproc internal\n  PushType 1\n@top:\n  Compare LE L0, G1, 0:2\n"
+         "  CondNotGoto @end, L0\n  Inc G0\n  Inc G1\n  Goto @top\n@end:\n  Pop\n  Return\n"
+         "var 0\nvar 2\n");
+    const Outcome o = Run();
+    EXPECT_TRUE(o.ok) << o;
+    EXPECT_EQ(Int(0), 3);
+    EXPECT_EQ(Int(1), 3);
+  }
+}
+
 TEST_F(Sequences, AnErrorInsideTheIfIsReportedWhereItHappens) {
   // The comparison fails: at the Compare's end, with the temporary still pushed.
   const Outcome o = LoadAndRun(ifProgram("S32", "AnsiString", "EQ"));

@@ -683,6 +683,32 @@ TEST_F(Try, LeaveRunsTheFinallyPartsOfTheBlocksItLeaves) {
   Calc Div G1, 0:0
   Return
 )", false, 123, ErDivideByZero},
+      // Slots pushed inside the blocks go with them; the one pushed before stays.
+      {"TheSlotsPushedInsideTheBlocksAreDropped", R"(
+  PushType 0
+@loop:
+  PushTry @fin, -, -, @end
+  PushType 0
+  PushTry -, @ex, -, @e2
+  PushType 0
+  PushType 0
+  mark 1
+  Leave @out
+  PopTry 0
+@ex:
+  PopTry 2
+@e2:
+  PopTry 0
+@fin:
+  mark 2
+  PopTry 1
+@end:
+  Goto @loop
+@out:
+  mark 3
+  Pop
+  Return
+)", true, 123},
       // Without any block Leave is a plain jump.
       {"WithoutBlocksItIsAJump", R"(
   mark 1

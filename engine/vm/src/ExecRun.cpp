@@ -429,7 +429,8 @@ public:
   // this instruction as the pending position, saved with the frame like a pending return, so
   // that when the part ends the instruction runs again and goes on with the next block); a
   // block whose except part runs runs its second finally part, if any; a block with nothing
-  // left to run, or whose finally part is the one running, is dropped with what it saved.
+  // left to run, or whose finally part is the one running, is dropped with what it saved. Each
+  // block left drops the call-stack slots pushed since its opPushTry.
   // A block holds a position from its opPushTry (exclusive, for the target: jumping to the
   // opPushTry enters the block anew) up to its end position.
   static const XIns* leave(TPSExec& ex, const XIns* pc) {
@@ -441,8 +442,10 @@ public:
       const bool holdsLeave = f.startPos <= pc->pos && pc->pos < end;
       const bool holdsTarget = f.startPos < pc->target->pos && pc->target->pos < end;
       if (!holdsLeave || holdsTarget) break;
+      // Whatever the block pushed goes with it, as when an error unwinds it: after the last
+      // block the slots alive at its opPushTry remain.
+      cs.PopTo(f.stackCount);
       if (f.finallyPos >= 0 || f.finally2Pos >= 0) {
-        if (cs.Count() > f.stackCount) cs.PopTo(f.stackCount);
         const bool first = f.finallyPos >= 0;
         const XIns* to = first ? part(ex, f, f.finallyPos, f.finallyAt)
                                : part(ex, f, f.finally2Pos, f.finally2At);
@@ -1168,7 +1171,7 @@ dispatch:
       store(r.p, load<uint32_t>(r.p) + (pc->op == xInc ? 1u : ~0u));
       NEXT();
     }
-    CONTINUE_AT(unary(ex, pc, unaryOpcode(pc->op), r, pc->o[0].isConst));
+    CONTINUE_AT(unary(ex, pc, unaryOpcode(singleOp(pc->op)), r, pc->o[0].isConst));
   }
 
   OP(SetFlag) {
