@@ -1,0 +1,49 @@
+#pragma once
+
+// TfrmRuntime: the runtime host. It carries the script component with its settings, answers the
+// component's events (registration of the host's vocabulary, include files, binding of the
+// script's predefined variables) and offers one operation, RunScript: compile the lines, run them,
+// and leave the compiler's report in Messages. It has no window.
+
+#include <string>
+#include <vector>
+
+#include "ostrel/front/CompilerMessages.h"
+#include "ostrel/script/Script.h"
+
+namespace ostrel::host {
+
+class TfrmRuntime {
+ public:
+  TfrmRuntime();
+  TfrmRuntime(const TfrmRuntime&) = delete;
+  TfrmRuntime& operator=(const TfrmRuntime&) = delete;
+
+  // Compiles and runs `lines`. Afterwards Messages holds every compiler message when the compile
+  // failed, the warnings and hints when a clean compile was followed by a failed run, and nothing
+  // otherwise. True when the script compiled and ran to its end.
+  bool RunScript(const std::vector<std::string>& lines);
+
+  script::TPSScript sysScript;
+  std::string Messages;    // the report of the last RunScript
+  std::string ConfigFile;  // the per-user configuration file, handed to scripts as scriptINI
+
+ private:
+  void sysScriptCompile(script::TPSScript& sender);
+  void sysScriptCompImport(script::TPSScript& sender, front::TPSPascalCompiler& compiler);
+  void sysScriptExecute(script::TPSScript& sender);
+  void sysScriptAfterExecute(script::TPSScript& sender);
+  bool sysScriptNeedFile(script::TPSScript& sender, const std::string& originFileName, std::string& fileName,
+                         std::string& output);
+  void appendReport();
+  void resolveMainFolder();
+
+  std::string mainFolder_;    // absolute, with a final "/"
+  std::string resolvedName_;  // the main file name mainFolder_ was resolved for
+};
+
+// One report line: row "|" column "| " short text, the kind mark (" | Error", " | Warning" or
+// " | Hint", from the message's class), then LF.
+std::string reportLine(const front::TPSPascalCompilerMessage& message);
+
+}  // namespace ostrel::host

@@ -1,0 +1,14 @@
+#pragma once
+
+// The process-wide name of the script being run: the script file named on the command line, or
+// the executable of a bound runtime. Set by the launcher before the run; scripts see it as the
+// constant scr_Filename.
+
+#include <string>
+
+namespace ostrel::host {
+
+const std::string& scriptFileName();
+void setScriptFileName(std::string name);
+
+}  // namespace ostrel::host

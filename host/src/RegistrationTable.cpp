@@ -1,0 +1,335 @@
+#include "ostrel/host/RegistrationTable.h"
+
+#include <array>
+
+#include "ostrel/hostlib/DebugText.h"
+#include "ostrel/hostlib/DirFunctions.h"
+#include "ostrel/hostlib/FileFunctions.h"
+#include "ostrel/hostlib/PathFunctions.h"
+#include "ostrel/hostlib/RandomFunctions.h"
+#include "ostrel/hostlib/StringFunctions.h"
+#include "ostrel/vm/HostFunction.h"
+
+namespace ostrel::host {
+namespace {
+
+// The script passes a Char; the call bridge hands over 8-bit text, so the character is its first
+// byte (#0 when the text is empty).
+std::string stripCharRow(const std::string& str, const std::string& ch) {
+  return hostlib::strStripChar(str, ch.empty() ? '\0' : ch.front());
+}
+
+// Rows without a binder wait for their routines: Shell, system, registry, version and sound
+// functions; dialogs; network; INI, CTD, compression and crypto functions; image slots; macro
+// strings and attachments; and every row whose declaration passes a TStringList or returns TStrings,
+// which need the class layer's string-list objects.
+constexpr std::array<HostFunctionRow, 217> kFunctions = {{
+    {"strReturnSystemDir", "function strReturnSystemDir(const DirName : String) : String; ", nullptr},  // 1
+    {"strGetWindowsDirectory", "function strGetWindowsDirectory : String;", nullptr},  // 2
+    {"strGetUserName", "function strGetUserName : String;", nullptr},  // 3
+    {"strGetComputerName", "function strGetComputerName : String;", nullptr},  // 4
+    {"strMakeTempFile", "function strMakeTempFile(const Extension: string): string;", &vm::RegisterHostFunction<&hostlib::strMakeTempFile>},  // 5
+    {"strGetTempPath", "function strGetTempPath: String;", &vm::RegisterHostFunction<&hostlib::strGetTempPath>},  // 6
+    {"strTrim", "function strTrim(str : String): String;", &vm::RegisterHostFunction<&hostlib::strTrim>},  // 7
+    {"strTrimLeft", "function strTrimLeft(str : String): String;", &vm::RegisterHostFunction<&hostlib::strTrimLeft>},  // 8
+    {"strTrimRight", "function strTrimRight(str : String): String;", &vm::RegisterHostFunction<&hostlib::strTrimRight>},  // 9
+    {"strLowerCase", "function strLowerCase(str : String): String;", &vm::RegisterHostFunction<&hostlib::strLowerCase>},  // 10
+    {"strUpperCase", "function strUpperCase(str : String): String;", &vm::RegisterHostFunction<&hostlib::strUpperCase>},  // 11
+    {"strChangeCase", "function strChangeCase(str : String): String;", &vm::RegisterHostFunction<&hostlib::strChangeCase>},  // 12
+    {"strTitleCase", "function strTitleCase(str : String): String;", &vm::RegisterHostFunction<&hostlib::strTitleCase>},  // 13
+    {"strInitialCase", "function strInitialCase(str : String): String;", &vm::RegisterHostFunction<&hostlib::strInitialCase>},  // 14
+    {"strSentenceCase", "function strSentenceCase(str : String): String;", &vm::RegisterHostFunction<&hostlib::strSentenceCase>},  // 15
+    {"strCountWords", "function strCountWords(str : String): Integer;", &vm::RegisterHostFunction<&hostlib::strCountWords>},  // 16
+    {"strCommaThousand", "function strCommaThousand(Val : LongInt): String;", &vm::RegisterHostFunction<&hostlib::strCommaThousand>},  // 17
+    {"strStripChar", "function strStripChar(str : String; ch: char): String;", &vm::RegisterHostFunction<&stripCharRow>},  // 18
+    {"strReverse", "function strReverse(str : String): String;", &vm::RegisterHostFunction<&hostlib::strReverse>},  // 19
+    {"strParseURL", "procedure strParseURL(const URL : String; var Proto, User, Pass, Host, Port, Path : String);", &vm::RegisterHostFunction<&hostlib::strParseURL>},  // 20
+    {"strUrlEncode", "function strUrlEncode(const DecodedStr: String; Pluses: Boolean): String;", &vm::RegisterHostFunction<&hostlib::strUrlEncode>},  // 21
+    {"strUrlDecode", "function strUrlDecode(const EncodedStr: String): String;", &vm::RegisterHostFunction<&hostlib::strUrlDecode>},  // 22
+    {"strSubString", "Function strSubString(Const Source: String; Const StartPos : Integer; Const EndPos : Integer) : String;", &vm::RegisterHostFunction<&hostlib::strSubString>},  // 23
+    {"strReplaceAll", "function strReplaceAll(const S, OldPattern, NewPattern: string): string;", &vm::RegisterHostFunction<&hostlib::strReplaceAll>},  // 24
+    {"strParse", "procedure strParse(var StrLst: TStringList; delimited_text: string; delimiter: Char);", nullptr},  // 25
+    {"strFileToString", "function strFileToString(const Filename:  string) : string;", &vm::RegisterHostFunction<&hostlib::strFileToString>},  // 26
+    {"strStripHTML", "function strStripHTML(s : String) : String;", &vm::RegisterHostFunction<&hostlib::strStripHTML>},  // 27
+    {"strGenerateGUID", "function strGenerateGUID : string;", &vm::RegisterHostFunction<&hostlib::strGenerateGUID>},  // 28
+    {"strMacroString", "function strMacroString(Const s : String) : String;", nullptr},  // 29
+    {"strChangeFileExt", "function strChangeFileExt(const filename, ext : String) : String;", &vm::RegisterHostFunction<&hostlib::strChangeFileExt>},  // 30
+    {"strChangeFileRoot", "function strChangeFileRoot(const fname : String; const OldRoot, NewRoot : String) : String;", &vm::RegisterHostFunction<&hostlib::strChangeFileRoot>},  // 31
+    {"strChangeFilePath", "function strChangeFilePath(const fname : String; const NewPath : String) : String;", &vm::RegisterHostFunction<&hostlib::strChangeFilePath>},  // 32
+    {"strChangeFilePart", "function strChangeFilePart(const fname : String; const NewFilePart : String) : String;", &vm::RegisterHostFunction<&hostlib::strChangeFilePart>},  // 33
+    {"strChangeFileDrive", "function strChangeFileDrive(const fname : String; const NewDrive : string) : String;", &vm::RegisterHostFunction<&hostlib::strChangeFileDrive>},  // 34
+    {"strExtractFilePath", "function strExtractFilePath(const FileName: String): String;", &vm::RegisterHostFunction<&hostlib::strExtractFilePath>},  // 35
+    {"strExtractShortPathName", "function strExtractShortPathName(const filename : String) : String;", &vm::RegisterHostFunction<&hostlib::strExtractShortPathName>},  // 36
+    {"strExtractFileDir", "function strExtractFileDir(const filename : String) : String;", &vm::RegisterHostFunction<&hostlib::strExtractFileDir>},  // 37
+    {"strExtractFileName", "function strExtractFileName(const filename : String) : String;", &vm::RegisterHostFunction<&hostlib::strExtractFileName>},  // 38
+    {"strExtractFileExt", "function strExtractFileExt(const filename : String) : String;", &vm::RegisterHostFunction<&hostlib::strExtractFileExt>},  // 39
+    {"strExtractFileDrive", "function strExtractFileDrive(const filename : String) : String;", &vm::RegisterHostFunction<&hostlib::strExtractFileDrive>},  // 40
+    {"strColorToStr", "function strColorToStr(clr : TColor) : String;", &vm::RegisterHostFunction<&hostlib::strColorToStr>},  // 41
+    {"strStrToColor", "function strStrToColor(str : String) : TColor;", &vm::RegisterHostFunction<&hostlib::strStrToColor>},  // 42
+    {"debugWrite", "procedure debugWrite(const lne : String);", &vm::RegisterHostFunction<&hostlib::debugWrite>},  // 43
+    {"WriteLn", "procedure WriteLn(const lne : String);", &vm::RegisterHostFunction<&hostlib::debugWrite>},  // 44
+    {"debugLog", "procedure debugLog(const lne : String);", &vm::RegisterHostFunction<&hostlib::debugLog>},  // 45
+    {"debugSave", "procedure debugSave(const fname : String);", &vm::RegisterHostFunction<&hostlib::debugSave>},  // 46
+    {"ShellRun", "procedure ShellRun(cmdline, params : String; WindowType : Integer);", nullptr},  // 47
+    {"ShellRunWait", "procedure ShellRunWait(cmdline, params : String; WindowType : Integer);", nullptr},  // 48
+    {"ShellVerb", "procedure ShellVerb(Verb, Document : String);", nullptr},  // 49
+    {"ShellVerbParams", "procedure ShellVerbParams(Verb, Document, Params : String);", nullptr},  // 50
+    {"shellOpen", "procedure shellOpen(const doc : String);", nullptr},  // 51
+    {"shellRunCommand", "function shellRunCommand(const cmdline : String; var outstr : String) : Boolean;", nullptr},  // 52
+    {"DoOpen", "function DoOpen(const title, filter, path : String) : String;", nullptr},  // 53
+    {"DoSave", "function DoSave(const title, filter, path, defaultExt : String) : String;", nullptr},  // 54
+    {"dlgOpen", "function dlgOpen(Title, Filter : String) : String;", nullptr},  // 55
+    {"dlgDirectory", "function dlgDirectory(const Title, Folder: String) : String;", nullptr},  // 56
+    {"dlgSave", "function dlgSave(const title, filter, defaultExt : String) : String;", nullptr},  // 57
+    {"dlgMessage", "Procedure dlgMessage(text : String);", nullptr},  // 58
+    {"dlgAsk", "Function dlgAsk(const TipText : String) : Integer;", nullptr},  // 59
+    {"dlgColor", "function dlgColor(const Title : String) : TColor;", nullptr},  // 60
+    {"dlgInput", "function dlgInput(const caption, prompt, default : String) : String;", nullptr},  // 61
+    {"dlgUserPass", "procedure dlgUserPass(var username, password : String);", nullptr},  // 62
+    {"dlgWarning", "procedure dlgWarning(const title, message : String);", nullptr},  // 63
+    {"dlgPickColor", "Function dlgPickColor(clr : TColor; Title : String; IniFileName : String) : TColor;", nullptr},  // 64
+    {"dlgListManager", "procedure dlgListManager(const title : String; var lst : TStringList);", nullptr},  // 65
+    {"dlgTextEditList", "procedure dlgTextEditList(var lst : TStringList; const AboutTXT, TitleTXT : String);", nullptr},  // 66
+    {"dlgTextEdit", "procedure dlgTextEdit(const fname : String; const AboutTxt, titleTXT : String);", nullptr},  // 67
+    {"dlgViewHTMLFile", "procedure dlgViewHTMLFile(const Fname, Title : String);", nullptr},  // 68
+    {"dlgViewCTDFile", "procedure dlgViewCTDFile(const fname, title : String);", nullptr},  // 69
+    {"dlgTextPad", "procedure dlgTextPad(const title : String; var lst : TStringList; const ReadOnly : Boolean);", nullptr},  // 70
+    {"dlgSelector", "function dlgSelector(const title : String; var lst : TStringList) : Integer;", nullptr},  // 71
+    {"dirCreate", "function dirCreate(Const NewDir : String) : Boolean;", &vm::RegisterHostFunction<&hostlib::dirCreate>},  // 72
+    {"dirForce", "function dirForce(Const Dir: string): Boolean;", &vm::RegisterHostFunction<&hostlib::dirForce>},  // 73
+    {"dirRemove", "function dirRemove(Const Dir : String) : Boolean;", &vm::RegisterHostFunction<&hostlib::dirRemove>},  // 74
+    {"dirCopy", "procedure dirCopy(Const Source, Destination : String);", &vm::RegisterHostFunction<&hostlib::dirCopy>},  // 75
+    {"dirSync", "procedure dirSync(Const Source, Destination : String);", &vm::RegisterHostFunction<&hostlib::dirSync>},  // 76
+    {"dirMaster", "procedure dirMaster(Const Master, Submissive : String);", &vm::RegisterHostFunction<&hostlib::dirMaster>},  // 77
+    {"dirExists", "function dirExists(Const directory : String) : Boolean;", &vm::RegisterHostFunction<&hostlib::dirExists>},  // 78
+    {"ShowMessage", "Procedure ShowMessage(const MSG: string);", nullptr},  // 79
+    {"DateTimeToStr", "function DateTimeToStr(DateTime: TDateTime): string;", &vm::RegisterHostFunction<&hostlib::DateTimeToStr>},  // 80
+    {"TimeToStr", "function TimeToStr(Time: TDateTime): string;", &vm::RegisterHostFunction<&hostlib::TimeToStr>},  // 81
+    {"DateToStr", "function DateToStr(Date: TDateTime): string;", &vm::RegisterHostFunction<&hostlib::DateToStr>},  // 82
+    {"DateTimeToStr", "function DateTimeToStr(DateTime : TDateTime): string;", &vm::RegisterHostFunction<&hostlib::DateTimeToStr>},  // 83
+    {"ColorToStr", "function ColorToStr(clr : TColor): string;", &vm::RegisterHostFunction<&hostlib::strColorToStr>},  // 84
+    {"StrToColor", "function StrToColor(Str : String): TColor;", &vm::RegisterHostFunction<&hostlib::strStrToColor>},  // 85
+    {"Randomize", "procedure Randomize;", &vm::RegisterHostFunction<&hostlib::Randomize>},  // 86
+    {"Random", "function Random(const range : Integer) : Integer;", &vm::RegisterHostFunction<&hostlib::Random>},  // 87
+    {"FileExistsUTF8", "function FileExistsUTF8(const Filename : String) : Boolean;", &vm::RegisterHostFunction<&hostlib::FileExistsUTF8>},  // 88
+    {"Sleep", "procedure Sleep(const Milliseconds : Integer);", nullptr},  // 89
+    {"Backslash", "function Backslash(const Path : String) : String;", &vm::RegisterHostFunction<&hostlib::Backslash>},  // 90
+    {"FileDateTodateTime", "function FileDateTodateTime(FileDate : LongInt) : TDateTime;", &vm::RegisterHostFunction<&hostlib::FileDateTodateTime>},  // 91
+    {"SetCurrentDir", "procedure SetCurrentDir(Directory : string);", &vm::RegisterHostFunction<&hostlib::SetCurrentDir>},  // 92
+    {"GetCurrentDir", "function GetCurrentDir : string;", &vm::RegisterHostFunction<&hostlib::GetCurrentDir>},  // 93
+    {"ExpandFilename", "function ExpandFilename(const filename : String) : String;", &vm::RegisterHostFunction<&hostlib::ExpandFilename>},  // 94
+    {"ExtractRelativePath", "function ExtractRelativePath(const BaseName: String; const DestName: string) : String;", &vm::RegisterHostFunction<&hostlib::ExtractRelativePath>},  // 95
+    {"netFTPPut", "function netFTPPut(const IP, Port, Dir, Filename, LocalFilename, User, Pass : String) : Boolean;", nullptr},  // 96
+    {"netFTPGet", "function netFTPGet(const IP, Port, Dir, Filename, LocalFilename, User, Pass : String) : Boolean;", nullptr},  // 97
+    {"netPing", "function netPing(const Host: string): Integer;", nullptr},  // 98
+    {"netTraceRoute", "function netTraceRoute(const Host: string): string;", nullptr},  // 99
+    {"netGetIPS", "function netGetIPS : Tstrings;", nullptr},  // 100
+    {"netSyncTime", "function netSyncTime(const host : String) : Boolean;", nullptr},  // 101
+    {"netHttpPost", "procedure netHttpPost(const URL, Local : String);", nullptr},  // 102
+    {"netHTTPGet", "procedure netHTTPGet(const URL, Filename : String);", nullptr},  // 103
+    {"bfEncrypt", "function bfEncrypt(str, password: string): string;", nullptr},  // 104
+    {"bfDecrypt", "function bfDecrypt(str, password: string): string;", nullptr},  // 105
+    {"base64Encode", "function base64Encode(const s:string):String;", nullptr},  // 106
+    {"base64Decode", "function base64Decode(const s:string):String;", nullptr},  // 107
+    {"ChangeFileExt", "function ChangeFileExt(const filename, ext : String) : String;", &vm::RegisterHostFunction<&hostlib::strChangeFileExt>},  // 108
+    {"ExtractFilePath", "function ExtractFilePath(const FileName: String): String;", &vm::RegisterHostFunction<&hostlib::strExtractFilePath>},  // 109
+    {"ExtractShortPathName", "function ExtractShortPathName(const filename : String) : String;", &vm::RegisterHostFunction<&hostlib::strExtractShortPathName>},  // 110
+    {"ExtractFileDir", "function ExtractFileDir(const filename : String) : String;", &vm::RegisterHostFunction<&hostlib::strExtractFileDir>},  // 111
+    {"ExtractFileName", "function ExtractFileName(const filename : String) : String;", &vm::RegisterHostFunction<&hostlib::strExtractFileName>},  // 112
+    {"ExtractFileExt", "function ExtractFileExt(const filename : String) : String;", &vm::RegisterHostFunction<&hostlib::strExtractFileExt>},  // 113
+    {"ExtractFileDrive", "function ExtractFileDrive(const filename : String) : String;", &vm::RegisterHostFunction<&hostlib::strExtractFileDrive>},  // 114
+    {"fileExists", "function fileExists(const filename : String) : Boolean;", &vm::RegisterHostFunction<&hostlib::FileExistsUTF8>},  // 115
+    {"fileCopy", "function fileCopy(const SrcFilename, DestFilename: string; PreserveTime: boolean): boolean;", &vm::RegisterHostFunction<&hostlib::fileCopy>},  // 116
+    {"fileLog", "procedure fileLog(const Filename, Entry: string);", &vm::RegisterHostFunction<&hostlib::fileLog>},  // 117
+    {"fileDelete", "function fileDelete(const Filename: string) : boolean;", &vm::RegisterHostFunction<&hostlib::fileDelete>},  // 118
+    {"fileRename", "function fileRename(const OldName, NewName: string) : boolean;", &vm::RegisterHostFunction<&hostlib::fileRename>},  // 119
+    {"fileList", "function fileList(FDirectory, Filter: string; var lst : TStringList; const Recurse : Boolean): boolean;", nullptr},  // 120
+    {"fileSize", "function fileSize(const fname : String) : Longint;", &vm::RegisterHostFunction<&hostlib::fileSize>},  // 121
+    {"fileAge", "function fileAge(const fname : String) : Integer;", &vm::RegisterHostFunction<&hostlib::fileAge>},  // 122
+    {"fileCRC32", "function fileCRC32(const fname : String) : String;", nullptr},  // 123
+    {"fileMD5", "function fileMD5(Const Fname : String) : String;", nullptr},  // 124
+    {"fileSHA1", "function fileSHA1(Const Fname : String) : String;", nullptr},  // 125
+    {"fileZipList", "procedure fileZipList(Const Zipfile, ZipPath : String; var lst : TStringList);", nullptr},  // 126
+    {"fileUnzipAll", "procedure fileUnzipAll(const zipFile : String);", nullptr},  // 127
+    {"fileUnzipAllToPath", "procedure fileUnzipAllToPath(const zipFile, OutDir : String);", nullptr},  // 128
+    {"fileBZipDecompress", "function fileBZipDecompress(const inFile, outFile : String) : Boolean;", nullptr},  // 129
+    {"fileGZipDecompress", "procedure fileGZipDecompress(const fname : String);", nullptr},  // 130
+    {"fileGZipCompress", "procedure fileGZipCompress(const fname : String);", nullptr},  // 131
+    {"fileLZMACompress", "function fileLZMACompress(const source, output : String) : Boolean;", nullptr},  // 132
+    {"fileLZMADecompress", "function fileLZMADecompress(const source, output : String) : Boolean;", nullptr},  // 133
+    {"fileDecompress", "procedure fileDecompress(Const fname, OutFile : String);", nullptr},  // 134
+    {"fileCompress", "procedure fileCompress(Const fname, OutFile : String);", nullptr},  // 135
+    {"listDelDuplicates", "procedure listDelDuplicates(var TheList : TStringList);", nullptr},  // 136
+    {"listCopy", "procedure listCopy(var From, ToLst : TStringList)", nullptr},  // 137
+    {"listAppend", "procedure listAppend(var FromList, ToList : TStringList);", nullptr},  // 138
+    {"listCreate", "procedure listCreate(var Lst : TStringList);", nullptr},  // 139
+    {"listReverse", "procedure listReverse(var Lst : TStringList);", nullptr},  // 140
+    {"sysWallpaper", "procedure sysWallpaper(const Filename : String; const style : Integer);", nullptr},  // 141
+    {"sysParamCount", "function sysParamCount : Integer;", nullptr},  // 142
+    {"sysParamString", "function sysParamString(const idx : Integer) : String;", nullptr},  // 143
+    {"sysGetEnvVar", "function sysGetEnvVar(const Variable : String) : String;", nullptr},  // 144
+    {"sysSetEnvVar", "procedure sysSetEnvVar(const Variable, Value : String);", nullptr},  // 145
+    {"sysClipboardSetText", "procedure sysClipboardSetText(const txt : String);", nullptr},  // 146
+    {"sysClipboardGetText", "function sysClipboardGetText: String;", nullptr},  // 147
+    {"sysScreenSize", "procedure sysScreenSize(var w, h : Integer);", nullptr},  // 148
+    {"sysAttachToScript", "procedure sysAttachToScript(const script, fname : String);", nullptr},  // 149
+    {"sysExtractFileFromScript", "procedure sysExtractFileFromScript(const script, fname, output : String);", nullptr},  // 150
+    {"sndPlaySound", "procedure sndPlaySound(FileName: string);", nullptr},  // 151
+    {"sndMCIString", "procedure sndMCIString(const str : String);", nullptr},  // 152
+    {"iniReadString", "function iniReadString(const filename, section, variable, default : String) : String;", nullptr},  // 153
+    {"iniWriteString", "Procedure iniWriteString(const filename, section, variable, Value : String);", nullptr},  // 154
+    {"iniReadInteger", "function iniReadInteger(const filename, section, variable : String; Default : Integer) : Integer;", nullptr},  // 155
+    {"iniWriteInteger", "Procedure iniWriteInteger(const filename, section, variable: String; Value : Integer);", nullptr},  // 156
+    {"iniWriteList", "Procedure iniWriteList(const filename, section : String; Var Lst : TStringList);", nullptr},  // 157
+    {"iniReadList", "Procedure iniReadList(const filename, section : String; Default : string; var lst : TStringList);", nullptr},  // 158
+    {"iniReadColor", "function iniReadColor(const filename, section, variable : String; const default : TColor) : TColor;", nullptr},  // 159
+    {"iniWriteColor", "Procedure iniWriteColor(const filename, section, variable : String; const Value : TColor);", nullptr},  // 160
+    {"iniWriteCSV", "procedure iniWriteCSV(const filename, section, variable : String; var lst : TStringList);", nullptr},  // 161
+    {"iniReadCSV", "procedure iniReadCSV(const filename, section, variable : String; var lst : TStringList);", nullptr},  // 162
+    {"iniEraseSection", "Procedure iniEraseSection(const filename, section : String);", nullptr},  // 163
+    {"iniWriteBoolean", "Procedure iniWriteBoolean(const filename, section, variable : String; const Value : Boolean);", nullptr},  // 164
+    {"iniReadBoolean", "function iniReadBoolean(const filename, section, variable : String; const default : Boolean) : Boolean;", nullptr},  // 165
+    {"iniWriteTextFile", "procedure iniWriteTextFile(const iniFile : String; const fname : String);", nullptr},  // 166
+    {"iniReadTextFile", "function iniReadTextFile(const iniFile : String; const fname, output : String) : Boolean;", nullptr},  // 167
+    {"iniReadInnerList", "procedure iniReadInnerList(const iniFile, SectionName, VarName : String; var lst : TStringList);", nullptr},  // 168
+    {"iniWriteInnerList", "procedure iniWriteInnerList(const iniFile, SectionName, VarName : String; var lst : TStringList);", nullptr},  // 169
+    {"iniCompress", "function iniCompress(const Orig, Fname : String ) : String;", nullptr},  // 170
+    {"iniDecompress", "function iniDecompress(const Fname : String) : String;", nullptr},  // 171
+    {"imgCreate", "Procedure imgCreate(const idx : Integer);", nullptr},  // 172
+    {"imgCreateBlank", "procedure imgCreateBlank(const idx : Integer; Const Wid, Hei : Integer);", nullptr},  // 173
+    {"imgFree", "Procedure imgFree(const idx : Integer);", nullptr},  // 174
+    {"imgResize", "Procedure imgResize(const idx, w, h : Integer);", nullptr},  // 175
+    {"imgLoadFromFile", "Procedure imgLoadFromFile(const idx : Integer; const fname : String);", nullptr},  // 176
+    {"imgSaveToFile", "Procedure imgSaveToFile(const idx : Integer; const fname : String);", nullptr},  // 177
+    {"imgFlip24", "procedure imgFlip24(const idx : Integer; const Horiz, Vert : Boolean);", nullptr},  // 178
+    {"imgGetFree", "function imgGetFree : Integer;", nullptr},  // 179
+    {"imgGetSize", "procedure imgGetSize(const idx : Integer; var Wid, Hei : Integer);", nullptr},  // 180
+    {"imgSetBrushColor", "procedure imgSetBrushColor(const clr : TColor);", nullptr},  // 181
+    {"imgSetPenColor", "procedure imgSetPenColor(const clr : TColor);", nullptr},  // 182
+    {"imgSetFont", "procedure imgSetFont(const fname : String; const fontsize : Integer; Const fontColor : TColor);", nullptr},  // 183
+    {"imgFontStyle", "procedure imgFontStyle(const Bold, Italic, Underline : Boolean);", nullptr},  // 184
+    {"imgDrawLine", "procedure imgDrawLine(const idx : Integer; const x, y, x2, y2 : Integer);", nullptr},  // 185
+    {"imgDrawText", "procedure imgDrawText(const idx : Integer; const x, y : Integer; const txt : String);", nullptr},  // 186
+    {"imgDrawImage", "procedure imgDrawImage(const DestIdx, SourceIDX : Integer; const x, y : Integer);", nullptr},  // 187
+    {"imgDuplicateImage", "procedure imgDuplicateImage(const DestIdx, SourceIDX : Integer);", nullptr},  // 188
+    {"regReadString", "function regReadString(root : Integer; Path, value : String) : String;", nullptr},  // 189
+    {"regWriteString", "function regWriteString(root : Integer; Path, value, val : String) : Boolean;", nullptr},  // 190
+    {"regReadInteger", "function regReadInteger(root : Integer; Path, value : String) : Integer;", nullptr},  // 191
+    {"regWriteInteger", "function regWriteInteger(root : Integer; Path, value : String; val : Integer) : Boolean;", nullptr},  // 192
+    {"regCreateKey", "function regCreateKey(root : Integer; Key : String) : Boolean;", nullptr},  // 193
+    {"regDeleteKey", "function regDeleteKey(root : Integer; Key : String) : Boolean;", nullptr},  // 194
+    {"regDeleteValue", "function regDeleteValue(root : Integer; Key, Value : String) : Boolean;", nullptr},  // 195
+    {"verGetDottedVersion", "function verGetDottedVersion(Const fname : String) : String;", nullptr},  // 196
+    {"verGetProductVersion", "function verGetProductVersion(const fname : String) : String;", nullptr},  // 197
+    {"verGetComments", "function verGetComments(const fname : String) : String;", nullptr},  // 198
+    {"verGetCompanyName", "function verGetCompanyName(const fname : String) : String;", nullptr},  // 199
+    {"verGetFileDescription", "function verGetFileDescription(const fname : String) : String;", nullptr},  // 200
+    {"verGetFileVersion", "function verGetFileVersion(const fname : String) : String;", nullptr},  // 201
+    {"verGetInternalName", "function verGetInternalName(const fname : String) : String;", nullptr},  // 202
+    {"verGetLegalCopyright", "function verGetLegalCopyright(const fname : String) : String;", nullptr},  // 203
+    {"verGetLegalTrademarks", "function verGetLegalTrademarks(const fname : String) : String;", nullptr},  // 204
+    {"verGetOriginalFilename", "function verGetOriginalFilename(const fname : String) : String;", nullptr},  // 205
+    {"verGetPrivateBuild", "function verGetPrivateBuild(const fname : String) : String;", nullptr},  // 206
+    {"verGetProductName", "function verGetProductName(const fname : String) : String;", nullptr},  // 207
+    {"verGetSpecialBuild", "function verGetSpecialBuild(const fname : String) : String;", nullptr},  // 208
+    {"CTDGetSectionList", "procedure CTDGetSectionList(const fname : String; var lst : TStringList);", nullptr},  // 209
+    {"CTDGetSection", "procedure CTDGetSection(const fname, SectionName : String; var lst : TStringList);", nullptr},  // 210
+    {"CTDAddSection", "procedure CTDAddSection(const fname, SectionName : String; var SectionContent : TStringList);", nullptr},  // 211
+    {"CTDDeleteSection", "procedure CTDDeleteSection(const fname, SectionName : String);", nullptr},  // 212
+    {"CTDReadProperty", "function CTDReadProperty(const fname, propName : String) : String;", nullptr},  // 213
+    {"CTDSetProperty", "procedure CTDSetProperty(const fname, PropName, PropValue : String);", nullptr},  // 214
+    {"CTDStripTags", "Function CTDStripTags(const s : String) : String;", nullptr},  // 215
+    {"CTDGetBookmarks", "procedure CTDGetBookmarks(const fname : String; var lst : TStringList);", nullptr},  // 216
+    {"CTDSetBookmarks", "procedure CTDSetBookmarks(const fname : String; var lst : TStringList);", nullptr},  // 217
+}};
+
+using CV = ConstantValue;
+constexpr HostConstantRow IntegerRow(std::string_view name, std::int64_t value) {
+  return {name, "Integer", CV::Integer, value, 0, {}};
+}
+constexpr HostConstantRow TextRow(std::string_view name, std::string_view text) {
+  return {name, "String", CV::Text, 0, 0, text};
+}
+constexpr HostConstantRow SourceRow(std::string_view name, CV source) { return {name, "String", source, 0, 0, {}}; }
+
+constexpr std::array<HostConstantRow, 33> kConstants = {{
+    IntegerRow("wp_Center", 0),
+    IntegerRow("wp_Tile", 1),
+    IntegerRow("wp_Stretch", 2),
+    IntegerRow("wp_Fit", 6),
+    IntegerRow("wp_Fill", 10),
+    IntegerRow("wt_Min", 0),
+    IntegerRow("wt_Max", 1),
+    IntegerRow("wt_Hide", 2),
+    IntegerRow("wt_ShowNormal", 3),
+    IntegerRow("ir_Nearest", 0),
+    IntegerRow("ir_Draft", 1),
+    IntegerRow("ir_Linear", 2),
+    IntegerRow("ir_Kernel", 3),
+    IntegerRow("HKEY_CLASSES_ROOT", 0),
+    IntegerRow("HKEY_LOCAL_MACHINE", 1),
+    IntegerRow("HKEY_CURRENT_USER", 2),
+    IntegerRow("HKEY_USERS", 3),
+    IntegerRow("HKEY_CURRENT_CONFIG", 4),
+    IntegerRow("st_Never", 0),
+    IntegerRow("st_Always", 1),
+    IntegerRow("id_No", 0),
+    IntegerRow("id_Yes", 1),
+    // Scripts rely on these exact characters: stCRLF is LF then CR, stCR is LF and stLF is CR.
+    TextRow("stCRLF", "\n\r"),
+    TextRow("stCR", "\n"),
+    TextRow("stLF", "\r"),
+    SourceRow("scriptINI", CV::ConfigFile),
+    SourceRow("scr_Filename", CV::ScriptFileName),
+    SourceRow("scr_Path", CV::ScriptPath),
+    SourceRow("scr_Name", CV::ScriptName),
+    SourceRow("scr_Ext", CV::ScriptExt),
+    SourceRow("scr_INI", CV::ScriptIni),
+    SourceRow("scr_Log", CV::ScriptLog),
+    // This 12-digit value, not pi to full precision: scripts compare against it.
+    {"math_PI", "Extended", CV::Real, 0, 3.14159265359, {}},
+}};
+
+}  // namespace
+
+std::span<const HostFunctionRow> hostFunctionTable() { return kFunctions; }
+std::span<const HostConstantRow> hostConstantTable() { return kConstants; }
+
+std::string constantText(const HostConstantRow& row, const ConstantContext& context) {
+  switch (row.source) {
+    case CV::Integer:
+    case CV::Real: return {};
+    case CV::Text: return std::string(row.text);
+    case CV::ConfigFile: return context.configFile;
+    case CV::ScriptFileName: return context.scriptFileName;
+    case CV::ScriptPath: return hostlib::strExtractFilePath(context.mainFileName);
+    case CV::ScriptName: return hostlib::strExtractFileName(context.mainFileName);
+    case CV::ScriptExt: return hostlib::strExtractFileExt(context.mainFileName);
+    case CV::ScriptIni: return hostlib::strChangeFileExt(context.mainFileName, ".ini");
+    case CV::ScriptLog: return hostlib::strChangeFileExt(context.mainFileName, ".log");
+  }
+  return {};
+}
+
+void registerFallbackTypes(front::TPSPascalCompiler& compiler) {
+  if (compiler.FindType("TColor") == nullptr) compiler.AddTypeCopyN("TColor", "Integer");
+  if (compiler.FindType("TDateTime") == nullptr) compiler.AddTypeCopyN("TDateTime", "Double");
+}
+
+void registerHostFunctions(script::TPSScript& script) {
+  for (const HostFunctionRow& row : kFunctions)
+    if (row.bind != nullptr) script.AddFunction(row.declaration, row.bind);
+}
+
+void registerHostConstants(front::TPSPascalCompiler& compiler, const ConstantContext& context) {
+  for (const HostConstantRow& row : kConstants) {
+    front::TPSConstant* constant = compiler.AddConstantN(row.name, row.typeName);
+    switch (row.source) {
+      case CV::Integer: constant->SetInt(row.integer); break;
+      case CV::Real: constant->SetExtended(row.real); break;
+      default: constant->SetString(constantText(row, context)); break;
+    }
+  }
+}
+
+}  // namespace ostrel::host

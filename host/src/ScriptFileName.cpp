@@ -1,0 +1,18 @@
+#include "ostrel/host/ScriptFileName.h"
+
+#include <utility>
+
+namespace ostrel::host {
+namespace {
+
+std::string& storage() {
+  static std::string name;
+  return name;
+}
+
+}  // namespace
+
+const std::string& scriptFileName() { return storage(); }
+void setScriptFileName(std::string name) { storage() = std::move(name); }
+
+}  // namespace ostrel::host

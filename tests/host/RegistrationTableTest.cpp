@@ -1,0 +1,153 @@
+// The registration table: its rows as scripts know them, that every row with a routine compiles
+// and binds, that aliases share one routine, and the constants' values.
+
+#include "ostrel/host/RegistrationTable.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "ostrel/host/Runtime.h"
+#include "ostrel/host/ScriptFileName.h"
+
+namespace ostrel::host {
+namespace {
+
+std::string Upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+// The routine name a declaration string declares.
+std::string DeclaredName(std::string_view declaration) {
+  const std::size_t space = declaration.find(' ');
+  std::size_t end = space + 1;
+  while (end < declaration.size() && declaration[end] != '(' && declaration[end] != ' ' &&
+         declaration[end] != ':' && declaration[end] != ';')
+    ++end;
+  return std::string(declaration.substr(space + 1, end - space - 1));
+}
+
+TEST(RegistrationTable, EachRowDeclaresItsOwnName) {
+  std::set<std::string> names;
+  for (const HostFunctionRow& row : hostFunctionTable()) {
+    EXPECT_EQ(DeclaredName(row.declaration), row.name);
+    names.insert(Upper(row.name));
+  }
+  EXPECT_EQ(names.size(), hostFunctionTable().size() - 1) << "only DateTimeToStr is declared twice";
+}
+
+// Captures the parameter-mode string the compiler made for every registered row, then checks that
+// the executor binds each under that string, as loading a script that calls it would.
+TEST(RegistrationTable, EveryRowWithARoutineCompilesAndBinds) {
+  TfrmRuntime form;
+  std::map<std::string, std::string> modes;
+  form.sysScript.Comp().OnBeforeCleanup = [&](front::TPSPascalCompiler& c) {
+    for (const HostFunctionRow& row : hostFunctionTable()) {
+      if (const front::TPSRegProc* proc = c.FindRegProc(row.name)) modes[Upper(row.name)] = proc->ImportDecl;
+    }
+  };
+  form.sysScript.Script = {"begin end."};
+  ASSERT_TRUE(form.sysScript.Compile()) << form.sysScript.Message(0).FullText();
+
+  std::size_t bound = 0;
+  for (const HostFunctionRow& row : hostFunctionTable()) {
+    SCOPED_TRACE(row.declaration);
+    const auto it = modes.find(Upper(row.name));
+    if (row.bind == nullptr) {
+      EXPECT_EQ(it, modes.end()) << "a row without a routine is not declared";
+      continue;
+    }
+    ASSERT_NE(it, modes.end());
+    vm::TPSExternalProcRec proc;
+    proc.Name = Upper(row.name);
+    proc.Declaration = it->second;
+    EXPECT_TRUE(form.sysScript.Exec().BindExternal(proc)) << "modes do not match the routine";
+    ++bound;
+  }
+  EXPECT_GT(bound, 0u);
+}
+
+TEST(RegistrationTable, AliasesShareOneRoutine) {
+  const std::vector<std::pair<std::string, std::string>> aliases = {
+      {"WriteLn", "debugWrite"},           {"ColorToStr", "strColorToStr"},
+      {"StrToColor", "strStrToColor"},     {"ChangeFileExt", "strChangeFileExt"},
+      {"ExtractFilePath", "strExtractFilePath"}, {"ExtractShortPathName", "strExtractShortPathName"},
+      {"ExtractFileDir", "strExtractFileDir"},   {"ExtractFileName", "strExtractFileName"},
+      {"ExtractFileExt", "strExtractFileExt"},   {"ExtractFileDrive", "strExtractFileDrive"},
+      {"fileExists", "FileExistsUTF8"},     {"ShowMessage", "dlgMessage"},
+      {"DateTimeToStr", "DateTimeToStr"},
+  };
+  std::map<std::string, std::vector<script::TPSHostBinder>> binders;
+  for (const HostFunctionRow& row : hostFunctionTable()) binders[std::string(row.name)].push_back(row.bind);
+  for (const auto& [alias, original] : aliases) {
+    SCOPED_TRACE(alias);
+    ASSERT_TRUE(binders.count(alias) && binders.count(original));
+    for (script::TPSHostBinder b : binders[alias]) EXPECT_EQ(b, binders[original].front());
+  }
+}
+
+TEST(RegistrationTable, ConstantTextsFollowTheMainFileName) {
+  const ConstantContext context{"/home/u/.config/Kelvor/Kelvor.cfg", "/x/run.ostr", "/tmp/dir/tool.~scr"};
+  const std::map<std::string, std::string> expected = {
+      {"stCRLF", "\n\r"},
+      {"stCR", "\n"},
+      {"stLF", "\r"},
+      {"scriptINI", "/home/u/.config/Kelvor/Kelvor.cfg"},
+      {"scr_Filename", "/x/run.ostr"},
+      {"scr_Path", "/tmp/dir/"},
+      {"scr_Name", "tool.~scr"},
+      {"scr_Ext", ".~scr"},
+      {"scr_INI", "/tmp/dir/tool.ini"},
+      {"scr_Log", "/tmp/dir/tool.log"},
+  };
+  for (const HostConstantRow& row : hostConstantTable()) {
+    const auto it = expected.find(std::string(row.name));
+    if (it != expected.end()) {
+      EXPECT_EQ(constantText(row, context), it->second) << row.name;
+    }
+  }
+  const ConstantContext bare{"", "", "noext"};
+  for (const HostConstantRow& row : hostConstantTable()) {
+    const std::map<std::string, std::string> bareExpected = {
+        {"scr_INI", "noext.ini"}, {"scr_Log", "noext.log"}, {"scr_Path", ""}, {"scr_Ext", ""}, {"scr_Name", "noext"}};
+    const auto it = bareExpected.find(std::string(row.name));
+    if (it != bareExpected.end()) {
+      EXPECT_EQ(constantText(row, bare), it->second) << row.name;
+    }
+  }
+}
+
+TEST(RegistrationTable, ConstantsReachScriptsWithTheirTypesAndValues) {
+  TfrmRuntime form;
+  form.ConfigFile = "/cfg/Kelvor.cfg";
+  form.sysScript.MainFileName = "/s/demo.ostr";
+  setScriptFileName("/s/demo.ostr");
+  std::map<std::string, front::TPSConstData> seen;
+  form.sysScript.Comp().OnBeforeCleanup = [&](front::TPSPascalCompiler& c) {
+    for (const HostConstantRow& row : hostConstantTable())
+      if (const front::TPSConstant* k = c.FindConstant(row.name)) seen[std::string(row.name)] = k->Value;
+  };
+  // A constant expression over host constants compiles: the names and types are right.
+  form.sysScript.Script = {"const Both = stCR + stLF; Big = wp_Fill * 2; Half = math_PI / 2;", "begin end."};
+  ASSERT_TRUE(form.sysScript.Compile()) << form.sysScript.Message(0).FullText();
+  ASSERT_EQ(seen.size(), hostConstantTable().size());
+  for (const HostConstantRow& row : hostConstantTable()) {
+    SCOPED_TRACE(row.name);
+    const front::TPSConstData& v = seen[std::string(row.name)];
+    switch (row.source) {
+      case ConstantValue::Integer: EXPECT_EQ(v.Int, row.integer); break;
+      case ConstantValue::Real: EXPECT_DOUBLE_EQ(v.Real, 3.14159265359); break;
+      default:
+        EXPECT_EQ(v.Str, constantText(row, {"/cfg/Kelvor.cfg", "/s/demo.ostr", "/s/demo.ostr"}));
+    }
+  }
+  EXPECT_EQ(seen["scr_Log"].Str, "/s/demo.log");
+  setScriptFileName("");
+}
+
+}  // namespace
+}  // namespace ostrel::host

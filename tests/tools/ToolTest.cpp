@@ -1,0 +1,158 @@
+// ostrel-tool's commands and the ostrel program over the real host, run as programs.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+
+namespace {
+
+using ostrel::test::ProgramRun;
+using ostrel::test::readFile;
+using ostrel::test::runProgram;
+using ostrel::test::ScratchFolder;
+using ostrel::test::writeFile;
+
+ProgramRun Tool(std::vector<std::string> args) {
+  args.insert(args.begin(), OSTREL_TOOL);
+  return runProgram(args, {}, {"DISPLAY", "WAYLAND_DISPLAY"});
+}
+
+ProgramRun Runtime(const std::string& script) {
+  return runProgram({OSTREL_RUNTIME, script}, {}, {"DISPLAY", "WAYLAND_DISPLAY"});
+}
+
+TEST(ToolCheck, ReportsEveryMessageAsFileRowColumn) {
+  ScratchFolder dir;
+  writeFile(dir.file("good.pas"), "const K = 1;\nbegin end.\n");
+  writeFile(dir.file("bad.pas"), "const K = 1;\nvar V: NoType;\n");
+  writeFile(dir.file("lib.inc"), "\nconst A = ;\n");
+  writeFile(dir.file("uses.pas"), "{$I lib.inc}\nbegin end.\n");
+
+  struct Case {
+    std::vector<std::string> files;
+    int exitCode;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {{dir.file("good.pas")}, 0, ""},
+      {{dir.file("bad.pas")}, 1, dir.file("bad.pas") + ":2:8: Error: Unknown type 'NoType'\n"},
+      {{dir.file("uses.pas")}, 1, "lib.inc:2:11: Error: "},
+      {{dir.file("bad.pas"), dir.file("good.pas")}, 1, dir.file("bad.pas") + ":2:8: Error: Unknown type 'NoType'\n"},
+      {{dir.file("missing.pas")}, 2, "ostrel-tool: "},
+      {{}, 2, "usage: "},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"check"};
+    args.insert(args.end(), c.files.begin(), c.files.end());
+    const ProgramRun r = Tool(args);
+    SCOPED_TRACE(r.err);
+    EXPECT_EQ(r.exitCode, c.exitCode);
+    EXPECT_EQ(r.err.substr(0, c.err.size()), c.err);
+    if (c.err.empty()) {
+      EXPECT_EQ(r.err, "");
+    }
+  }
+}
+
+TEST(ToolPack, ScriptFileRoundTripKeepsEveryLine) {
+  ScratchFolder dir;
+  const std::string source =
+      "program p;\n"
+      "\n"
+      "  const Indented = 'a=b';   \n"
+      "[NotASection]\n"
+      "; not a comment either\n"
+      "Count=3\n"
+      "begin end.\n";
+  writeFile(dir.file("p.pas"), source);
+  ASSERT_EQ(Tool({"pack", dir.file("p.pas"), dir.file("p.ostr")}).exitCode, 0);
+  ASSERT_EQ(Tool({"unpack", dir.file("p.ostr"), dir.file("back.pas")}).exitCode, 0);
+  EXPECT_EQ(readFile(dir.file("back.pas")), source);
+
+}
+
+TEST(ToolPack, APackedScriptRunsInTheRuntime) {
+  ScratchFolder dir;
+  writeFile(dir.file("p.pas"), "program p;\r\nconst K = 'x=y';\r\n\r\nbegin end.");
+  ASSERT_EQ(Tool({"pack", dir.file("p.pas"), dir.file("p.ostr")}).exitCode, 0);
+  EXPECT_EQ(readFile(dir.file("p.ostr")), "[Script]\r\nCount=4\r\n1=program p;\r\n2=const K = 'x=y';\r\n3=\r\n4=begin end.\r\n\r\n");
+  EXPECT_EQ(Tool({"check", dir.file("p.ostr")}).exitCode, 0);
+  const ProgramRun run = Runtime(dir.file("p.ostr"));
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+}
+
+TEST(ToolPack, RepackingKeepsTheScriptFilesOtherSections) {
+  ScratchFolder dir;
+  writeFile(dir.file("s.ostr"), "[Properties]\r\nTitle=Kept\r\n[Script]\r\nCount=1\r\n1=old\r\n");
+  writeFile(dir.file("new.pas"), "begin end.\n");
+  ASSERT_EQ(Tool({"pack", dir.file("new.pas"), dir.file("s.ostr")}).exitCode, 0);
+  const std::string packed = readFile(dir.file("s.ostr"));
+  EXPECT_NE(packed.find("Title=Kept"), std::string::npos);
+  EXPECT_NE(packed.find("1=begin end."), std::string::npos);
+  EXPECT_EQ(packed.find("1=old"), std::string::npos);
+}
+
+TEST(ToolPack, RefusesToOverwriteItsInput) {
+  ScratchFolder dir;
+  writeFile(dir.file("s.ostr"), "[Script]\r\nCount=1\r\n1=begin end.\r\n");
+  writeFile(dir.file("p.pas"), "begin end.\n");
+  ASSERT_EQ(::symlink(dir.file("p.pas").c_str(), dir.file("link.pas").c_str()), 0);
+  struct Case {
+    std::vector<std::string> args;
+  };
+  const std::vector<Case> cases = {
+      {{"unpack", dir.file("s.ostr"), dir.file("s.ostr")}},
+      {{"pack", dir.file("p.pas"), dir.file("link.pas")}},
+      {{"pack", dir.file("s.ostr"), dir.file("other.ostr")}},  // already a script file
+  };
+  for (const Case& c : cases) {
+    const ProgramRun r = Tool(c.args);
+    EXPECT_EQ(r.exitCode, 2) << c.args[1] << " " << c.args[2];
+  }
+  EXPECT_EQ(readFile(dir.file("s.ostr")), "[Script]\r\nCount=1\r\n1=begin end.\r\n");
+  EXPECT_EQ(readFile(dir.file("p.pas")), "begin end.\n");
+}
+
+TEST(ToolDisasm, PrintsTheCompiledContainer) {
+  ScratchFolder dir;
+  writeFile(dir.file("p.pas"), "var V: Integer;\nbegin end.\n");
+  const ProgramRun good = Tool({"disasm", dir.file("p.pas")});
+  EXPECT_EQ(good.exitCode, 0) << good.err;
+  EXPECT_FALSE(good.out.empty());
+  EXPECT_EQ(good.out.find("; error"), std::string::npos) << good.out;
+
+  writeFile(dir.file("bad.pas"), "var V: NoType;\n");
+  const ProgramRun bad = Tool({"disasm", dir.file("bad.pas")});
+  EXPECT_EQ(bad.exitCode, 1);
+  EXPECT_EQ(bad.out, "");
+  EXPECT_NE(bad.err.find("Unknown type 'NoType'"), std::string::npos);
+}
+
+TEST(ToolRun, ExitStatusAndMessages) {
+  ScratchFolder dir;
+  writeFile(dir.file("good.pas"), "begin end.\n");
+  writeFile(dir.file("bad.pas"), "var V: NoType;\n");
+  const ProgramRun good = Tool({"run", dir.file("good.pas")});
+  EXPECT_EQ(good.exitCode, 0) << good.err;
+  EXPECT_EQ(good.err, "");
+  const ProgramRun bad = Tool({"run", dir.file("bad.pas")});
+  EXPECT_EQ(bad.exitCode, 1);
+  EXPECT_EQ(bad.err, dir.file("bad.pas") + ":1:8: Error: Unknown type 'NoType'\n");
+}
+
+TEST(Runtime, RunsTheExampleAndReportsCompileErrorsOnStandardError) {
+  const ProgramRun hello = Runtime(std::string(OSTREL_EXAMPLES) + "/hello.ostr");
+  EXPECT_EQ(hello.exitCode, 0) << hello.err;
+
+  ScratchFolder dir;
+  writeFile(dir.file("bad.ostr"), "[Script]\r\nCount=2\r\n1=const K = 1;\r\n2=var V: NoType;\r\n");
+  const ProgramRun bad = Runtime(dir.file("bad.ostr"));
+  EXPECT_EQ(bad.exitCode, 1);
+  EXPECT_NE(bad.err.find("2|8| Unknown type 'NoType' | Error"), std::string::npos) << bad.err;
+}
+
+}  // namespace
