@@ -23,7 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // A run this long is a hang (a loop that never ends), not a test.
-constexpr uint64_t kInstructionLimit = 50'000'000;
+constexpr uint64_t kInstructionLimit = 10'000'000;
 
 // The scripts of this folder, or of the folder OSTREL_CONFORMANCE_ROOT names (to try scripts that
 // are not part of the suite yet with the same driver).
