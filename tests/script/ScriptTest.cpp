@@ -15,6 +15,10 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
+struct Thing {
+  int value = 0;
+};
+
 int32_t HostAnswer() { return 42; }
 int32_t HostOther() { return 7; }
 
@@ -53,7 +57,7 @@ TEST(ScriptComponent, HooksAndEventsRunInTheirOrder) {
   TPSScript s;
   s.Plugins = {&a, &b};
   s.Script = {"begin end."};
-  s.OnExecImport = [&](TPSScript&, vm::TPSExec&) { log.push_back("OnExecImport"); };
+  s.OnExecImport = [&](TPSScript&, vm::TPSExec&, vm::TPSRuntimeClassImporter&) { log.push_back("OnExecImport"); };
   s.OnCompImport = [&](TPSScript&, front::TPSPascalCompiler&) { log.push_back("OnCompImport"); };
   s.OnCompile = [&](TPSScript&) { log.push_back("OnCompile"); };
   s.OnExecute = [&](TPSScript&) { log.push_back("OnExecute"); };
@@ -255,6 +259,9 @@ TEST(ScriptComponent, SetVarToInstanceFillsOnlyExportedClassVariables) {
   TPSScript s;
   s.Script = {"var Local: Integer;", "begin end."};
   s.OnCompImport = [](TPSScript&, front::TPSPascalCompiler& c) { c.AddClassN(nullptr, "TObject"); };
+  s.OnExecImport = [](TPSScript&, vm::TPSExec&, vm::TPSRuntimeClassImporter& importer) {
+    importer.Add<Thing>("TObject");
+  };
   // Host variables are the exported ones; the script's own globals are not.
   s.OnCompile = [](TPSScript& sender) {
     sender.Comp().AddUsedVariableN("Form", "TObject");
@@ -262,14 +269,15 @@ TEST(ScriptComponent, SetVarToInstanceFillsOnlyExportedClassVariables) {
   };
   ASSERT_TRUE(s.Compile()) << Messages(s);
 
-  int object = 0;
-  void* const instance = &object;
+  Thing thing;
+  void* const instance = s.ClassImporter().HandleFor(&thing);
   EXPECT_TRUE(s.SetVarToInstance("form", instance));
   vm::Slot* form = s.GetVariable("FORM");
   ASSERT_NE(form, nullptr);
   void* stored = nullptr;
   std::memcpy(&stored, form->value(), sizeof stored);
   EXPECT_EQ(stored, instance);
+  EXPECT_EQ(s.ClassImporter().ObjectOf<Thing>(stored), &thing);
 
   vm::Slot* count = s.GetVariable("Count");
   ASSERT_NE(count, nullptr);
@@ -282,6 +290,21 @@ TEST(ScriptComponent, SetVarToInstanceFillsOnlyExportedClassVariables) {
 
   EXPECT_FALSE(s.SetVarToInstance("Screen", instance));
   EXPECT_FALSE(s.SetVarToInstance("Local", instance));
+}
+
+TEST(ScriptComponent, EveryCompileGetsANewClassImporter) {
+  TPSScript s;
+  s.Script = {"begin end."};
+  bool addThing = true;
+  s.OnExecImport = [&](TPSScript&, vm::TPSExec& exec, vm::TPSRuntimeClassImporter& importer) {
+    if (addThing) importer.Add<Thing>("TThing");
+    EXPECT_EQ(&exec, &s.Exec());
+  };
+  ASSERT_TRUE(s.Compile());
+  EXPECT_NE(s.ClassImporter().FindClass("tthing"), nullptr);
+  addThing = false;
+  ASSERT_TRUE(s.Compile());
+  EXPECT_EQ(s.ClassImporter().FindClass("TThing"), nullptr);
 }
 
 TEST(ScriptComponent, VerifyProcCanVetoAScriptRoutine) {

@@ -55,7 +55,9 @@ std::string JoinLines(const std::vector<std::string>& lines) {
   return text;
 }
 
-TPSScript::TPSScript() : exec_(std::make_unique<Executor>(*this)) {
+TPSScript::TPSScript()
+    : exec_(std::make_unique<Executor>(*this)), classImporter_(std::make_unique<vm::TPSRuntimeClassImporter>()) {
+  classImporter_->AttachTo(*exec_);
   compiler_.OnUses = [this](front::TPSPascalCompiler& compiler, const std::string& unitName) {
     // Units other than the standard one are not provided by the component.
     return unitName == "SYSTEM" && ImportSystemUnit(compiler);
@@ -69,7 +71,12 @@ TPSScript::TPSScript() : exec_(std::make_unique<Executor>(*this)) {
   };
 }
 
-TPSScript::~TPSScript() = default;
+TPSScript::~TPSScript() {
+  // Script objects and bound members refer to the importer: unload first, then detach it from the
+  // executor while both still exist.
+  exec_->Unload();
+  classImporter_.reset();
+}
 
 void TPSScript::ResetExecutor() {
   vm::TPSExec& exec = *exec_;
@@ -126,10 +133,12 @@ bool TPSScript::Compile() {
   ResetExecutor();
   loadPending_ = false;
   preprocessError_.reset();
+  classImporter_ = std::make_unique<vm::TPSRuntimeClassImporter>();
 
   for (TPSPlugin* plugin : Plugins) plugin->ExecImport1(*this);
-  if (OnExecImport) OnExecImport(*this, *exec_);
+  if (OnExecImport) OnExecImport(*this, *exec_, *classImporter_);
   for (TPSPlugin* plugin : Plugins) plugin->ExecImport2(*this);
+  classImporter_->AttachTo(*exec_);
   for (TPSPlugin* plugin : Plugins) plugin->ExecOnUses(*this);
 
   compiler_.CompilerOptions = CompilerOptions;
@@ -197,11 +206,10 @@ vm::Slot* TPSScript::GetVariable(std::string_view name) const {
   return exec_->FindExportedVarSlot(UpperAscii(name));
 }
 
-bool TPSScript::SetVarToInstance(std::string_view name, void* instance) {
+bool TPSScript::SetVarToInstance(std::string_view name, void* handle) {
   vm::Slot* slot = GetVariable(name);
   if (slot == nullptr) return false;
-  if (slot->Type != nullptr && slot->Type->BaseType == vm::tcClass)
-    std::memcpy(slot->value(), &instance, sizeof instance);
+  if (slot->Type != nullptr && slot->Type->BaseType == vm::tcClass) std::memcpy(slot->value(), &handle, sizeof handle);
   return true;
 }
 

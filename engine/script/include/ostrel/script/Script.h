@@ -29,6 +29,7 @@
 #include "ostrel/front/Compiler.h"
 #include "ostrel/front/PreProcessor.h"
 #include "ostrel/script/Plugin.h"
+#include "ostrel/vm/ClassImporter.h"
 #include "ostrel/vm/Exec.h"
 #include "ostrel/vm/HostFunction.h"
 
@@ -53,7 +54,8 @@ class TPSScript {
  public:
   using Event = std::function<void(TPSScript& sender)>;
   using CompImportEvent = std::function<void(TPSScript& sender, front::TPSPascalCompiler& compiler)>;
-  using ExecImportEvent = std::function<void(TPSScript& sender, vm::TPSExec& exec)>;
+  using ExecImportEvent =
+      std::function<void(TPSScript& sender, vm::TPSExec& exec, vm::TPSRuntimeClassImporter& importer)>;
   // Supplies the text of an include file: `originFileName` names the including file, `fileName`
   // the file as written (may be changed), `output` receives the text. False: not found.
   using NeedFileEvent = std::function<bool(TPSScript& sender, const std::string& originFileName,
@@ -121,10 +123,11 @@ class TPSScript {
     return AddFunction(declaration, &vm::RegisterHostFunction<Fn>);
   }
 
-  // Stores `instance` in the script's exported global class variable `name` (any letter case).
-  // False when there is no exported variable of that name; a variable of another type is left
-  // unchanged (and the result is still true, as the variable exists).
-  bool SetVarToInstance(std::string_view name, void* instance);
+  // Stores `handle` (an object handle of the class importer, ClassImporter().HandleFor) in the
+  // script's exported global class variable `name` (any letter case). False when there is no
+  // exported variable of that name; a variable of another type is left unchanged (and the result
+  // is still true, as the variable exists).
+  bool SetVarToInstance(std::string_view name, void* handle);
   // The slot of the exported global variable `name` (any letter case), or null.
   vm::Slot* GetVariable(std::string_view name) const;
 
@@ -137,6 +140,8 @@ class TPSScript {
 
   front::TPSPascalCompiler& Comp() { return compiler_; }
   vm::TPSExec& Exec() { return *exec_; }
+  // The run-time class importer of the current compile (made anew by each Compile).
+  vm::TPSRuntimeClassImporter& ClassImporter() { return *classImporter_; }
   front::TPSPreProcessor& PreProcessor() { return preprocessor_; }
 
  private:
@@ -151,6 +156,8 @@ class TPSScript {
   front::TPSPascalCompiler compiler_;
   front::TPSPreProcessor preprocessor_;
   std::unique_ptr<vm::TPSExec> exec_;  // an Executor
+  // Attached to exec_; a container bound through it is unloaded before it goes.
+  std::unique_ptr<vm::TPSRuntimeClassImporter> classImporter_;
   std::unique_ptr<front::TPSPascalCompilerMessages> preprocessError_;  // set when preprocessing failed
   bool compiling_ = false;
   bool loadPending_ = false;
