@@ -103,7 +103,8 @@ class ErrorPositions : public ExecFixture, public testing::WithParamInterface<Er
 TEST_P(ErrorPositions, ReportCodeTextAndPosition) {
   const ErrorCase& c = GetParam();
   const std::string text = std::string("main 0\ntype 0 S32\ntype 1 U8\ntype 2 Pointer\n"
-                                       "type 3 S64\ntype 4 AnsiString\nproc internal\n") + c.code + "\nvar 0\n";
+                                       "type 3 S64\ntype 4 AnsiString\ntype 5 StaticArray 0 3 0\n"
+                                       "proc internal\n") + c.code + "\nvar 0\n";
   const Outcome o = LoadAndRun(text);
   EXPECT_RUN_ERROR(o, c.error, c.text, c.pos);
   EXPECT_EQ(o.proc, 0u);
@@ -131,7 +132,7 @@ const ErrorCase kErrorCases[] = {
      erInvalidType, "Invalid Type", 11},
     {"ConstantWithoutEncoding", "  bytes 00 00 00 00 00 00 01 02 00 00 00", erInvalidType,
      "Invalid Type", 11},
-    {"PushTypeOutOfRange", "  PushType 5", erInvalidType, "Invalid Type", 5},
+    {"PushTypeOutOfRange", "  PushType 6", erInvalidType, "Invalid Type", 5},
     {"CallOutOfRange", "  Call 1", erOutOfProcRange, "Out of Proc Range", 5},
     {"PopEmpty", "  Pop", erOutOfStackRange, "Out Of Stack Range", 1},
     {"LocalNotPushed", "  Assign L0, 0:1", erOutOfStackRange, "Out Of Stack Range", 15},
@@ -149,6 +150,11 @@ const ErrorCase kErrorCases[] = {
      "Invalid Opcode Parameter", 20},
     {"NilPointerOperand", "  PushType 2\n  Assign L0, 0:1", erNullPointerException,
      "Null Pointer Exception", 20},
+    {"ElementOfANilPointer", "  PushType 2\n  Assign G0, L0[0]", erNullPointerException,
+     "Null Pointer Exception", 20},
+    {"IndexBehindANilPointer", "  PushType 2\n  PushType 5\n  Assign G0, L1[L0]",
+     erNullPointerException, "Null Pointer Exception", 25},
+    {"LeavePastTheEnd", "  Leave +100", ErOutOfRange, "Out Of Range", 105},
     {"CalcOperationOutOfRange", "  Calc 11 G0, 0:1", erInvalidOpcodeParameter,
      "Invalid Opcode Parameter", 16},
     {"CompareOperationOutOfRange", "  PushType 1\n  Compare 8 L0, G0, G0", erInvalidOpcodeParameter,

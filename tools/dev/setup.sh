@@ -4,7 +4,7 @@
 OSTREL_PACKAGES=(
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  zlib1g-dev libssl-dev
+  zlib1g-dev libssl-dev libffi-dev
 )
 
 ostrel_install_packages() {

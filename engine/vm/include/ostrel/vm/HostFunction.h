@@ -5,9 +5,22 @@
 //   void swapValues(std::string& a, std::string& b);
 //   RegisterHostFunction<&strLength>(exec, "strLength");
 //
-// Parameter types: int32_t, uint32_t, int64_t, double, bool, std::string (8-bit text),
-// std::u16string, each by value or const reference (a value parameter) or by non-const reference
-// (a var parameter, written back after the call). Results: void or one of the value types.
+// Parameter types, each by value or const reference (a value parameter) or by non-const reference
+// (a var parameter, written back after the call); the same types serve as results:
+//   int32_t, uint32_t, int64_t, double, bool      numbers, converted from and to the script's type
+//   std::string (8-bit text), std::u16string       strings
+//   any enum type                                  the script's enumeration (its ordinal)
+//   HostVariant                                    a variant; any script value converts to one,
+//                                                  and one converts back to the script's type
+//   std::bitset<N>                                 a set: bit e is element e; elements past the
+//                                                  script set's size are dropped either way
+//   RecordView                                     a record in place: its fields read and written
+//                                                  by number, converted like parameters (a var
+//                                                  RecordView writes the script's variable)
+//   a trivially copyable struct (record image)     a record or static array of exactly the
+//                                                  struct's size and no strings, copied byte for
+//                                                  byte; declare it packed (#pragma pack(1)),
+//                                                  since script records have no padding
 // Values are read and written through the stack's typed accessors, so the script's argument may
 // be of any type that converts ("Type Mismatch" otherwise). Exceptions the function throws become
 // script errors like any host exception's (Errors.h).
@@ -17,7 +30,9 @@
 // to the compiler with another shape fails the load with "Cannot Import".
 #pragma once
 
+#include <bitset>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -25,8 +40,74 @@
 #include <utility>
 
 #include "ostrel/vm/Exec.h"
+#include "ostrel/vm/Variant.h"
 
 namespace ostrel::vm {
+
+// A variant owned by host code (a copy of the script's value, or a value to hand back).
+class HostVariant {
+public:
+  HostVariant() = default;
+  HostVariant(const HostVariant& other) { variantCopy(&v_, &other.v_); }
+  HostVariant& operator=(const HostVariant& other) {
+    variantCopy(&v_, &other.v_);
+    return *this;
+  }
+  ~HostVariant() { variantClear(&v_); }
+
+  static HostVariant Int(int64_t v) { return Make([&](void* p) { variantSetOrdinal(p, varInt64, v); }); }
+  static HostVariant Real(double v) { return Make([&](void* p) { variantSetReal(p, varDouble, v); }); }
+  static HostVariant Text(std::string_view v) { return Make([&](void* p) { variantSetAnsi(p, v); }); }
+  static HostVariant Null() { return Make([](void* p) { variantSetNull(p); }); }
+
+  uint16_t Type() const { return v_.VType; }
+  bool IsEmpty() const { return v_.VType == varEmpty; }
+  bool IsNull() const { return v_.VType == varNull; }
+  // Conversions; "Type Mismatch" (a host exception) where the value has no such form.
+  int64_t ToInt() const { return variantToInt64(&v_); }
+  double ToReal() const { return variantToDouble(&v_); }
+  std::string ToText() const { return variantToAnsi(&v_); }
+
+  // The raw 24-byte value (Variant.h) for the variant routines.
+  Variant* Raw() { return &v_; }
+  const Variant* Raw() const { return &v_; }
+
+private:
+  template <class F>
+  static HostVariant Make(F set) {
+    HostVariant h;
+    set(&h.v_);
+    return h;
+  }
+  Variant v_;
+};
+
+// A script record seen in place: a view of the argument's value (for a var parameter, of the
+// script's variable). Fields are numbered from 0; a number past the fields or a field that does
+// not convert is "Type Mismatch" / "Out Of Range" (host exceptions).
+class RecordView {
+public:
+  RecordView() = default;
+  RecordView(uint8_t* data, const TPSTypeRec_Record* type) : data_(data), type_(type) {}
+
+  size_t FieldCount() const;
+  const TPSTypeRec* FieldType(size_t i) const;
+  int64_t Int(size_t i) const;
+  double Real(size_t i) const;
+  std::string Text(size_t i) const;
+  std::u16string UnicodeText(size_t i) const;
+  RecordView Record(size_t i) const;  // a field that is a record itself
+  void SetInt(size_t i, int64_t v) const;
+  void SetReal(size_t i, double v) const;
+  void SetText(size_t i, std::string_view v) const;
+  void SetUnicodeText(size_t i, std::u16string_view v) const;
+
+private:
+  uint8_t* field(size_t i) const;
+  uint8_t* data_ = nullptr;
+  const TPSTypeRec_Record* type_ = nullptr;
+};
+
 namespace hostfn {
 
 template <class T>
@@ -37,6 +118,28 @@ template <class T>
 constexpr bool kByRef = std::is_lvalue_reference_v<T> && !std::is_const_v<std::remove_reference_t<T>>;
 
 template <class T>
+struct IsBitset : std::false_type {};
+template <size_t N>
+struct IsBitset<std::bitset<N>> : std::true_type {
+  static constexpr size_t kBits = N;
+};
+
+// A struct passed as the byte image of a script record.
+template <class T>
+constexpr bool kIsRecordImage = std::is_class_v<T> && std::is_trivially_copyable_v<T> &&
+                                std::is_standard_layout_v<T> && !IsBitset<T>::value &&
+                                !std::is_same_v<T, RecordView>;
+
+// Non-template parts (HostFunction.cpp).
+void readVariant(TPSStack& s, int64_t i, HostVariant& out);
+void writeVariant(TPSStack& s, int64_t i, const HostVariant& v);
+// The set's bytes and its bit count; "Type Mismatch" when the value is no set.
+uint8_t* setBytes(TPSStack& s, int64_t i, uint32_t& bits);
+RecordView recordView(TPSStack& s, int64_t i);
+// The value of a plain record or static array of exactly `size` bytes.
+uint8_t* recordImage(TPSStack& s, int64_t i, size_t size);
+
+template <class T>
 T get(TPSStack& s, int64_t i) {
   if constexpr (std::is_same_v<T, bool>) return s.GetInt64(i) != 0;
   else if constexpr (std::is_same_v<T, int32_t>) return s.GetInt(i);
@@ -45,7 +148,26 @@ T get(TPSStack& s, int64_t i) {
   else if constexpr (std::is_same_v<T, double>) return s.GetReal(i);
   else if constexpr (std::is_same_v<T, std::string>) return s.GetAnsiString(i);
   else if constexpr (std::is_same_v<T, std::u16string>) return s.GetUnicodeString(i);
-  else static_assert(sizeof(T) == 0, "unsupported host function parameter type");
+  else if constexpr (std::is_enum_v<T>) return static_cast<T>(s.GetInt64(i));
+  else if constexpr (std::is_same_v<T, HostVariant>) {
+    HostVariant v;
+    readVariant(s, i, v);
+    return v;
+  } else if constexpr (IsBitset<T>::value) {
+    uint32_t bits = 0;
+    const uint8_t* bytes = setBytes(s, i, bits);
+    T out;
+    for (size_t e = 0; e < bits && e < out.size(); ++e) out[e] = (bytes[e / 8] >> (e % 8)) & 1;
+    return out;
+  } else if constexpr (std::is_same_v<T, RecordView>) {
+    return recordView(s, i);
+  } else if constexpr (kIsRecordImage<T>) {
+    T out;
+    std::memcpy(&out, recordImage(s, i, sizeof(T)), sizeof(T));
+    return out;
+  } else {
+    static_assert(sizeof(T) == 0, "unsupported host function parameter type");
+  }
 }
 
 template <class T>
@@ -57,7 +179,22 @@ void set(TPSStack& s, int64_t i, const T& v) {
   else if constexpr (std::is_same_v<T, double>) s.SetReal(i, v);
   else if constexpr (std::is_same_v<T, std::string>) s.SetAnsiString(i, v);
   else if constexpr (std::is_same_v<T, std::u16string>) s.SetUnicodeString(i, v);
-  else static_assert(sizeof(T) == 0, "unsupported host function result type");
+  else if constexpr (std::is_enum_v<T>) s.SetInt64(i, static_cast<int64_t>(v));
+  else if constexpr (std::is_same_v<T, HostVariant>) writeVariant(s, i, v);
+  else if constexpr (IsBitset<T>::value) {
+    uint32_t bits = 0;
+    uint8_t* bytes = setBytes(s, i, bits);
+    for (size_t e = 0; e < bits; ++e) {
+      const bool on = e < v.size() && v[e];
+      bytes[e / 8] = uint8_t((bytes[e / 8] & ~(1u << (e % 8))) | (unsigned(on) << (e % 8)));
+    }
+  } else if constexpr (std::is_same_v<T, RecordView>) {
+    // Written in place through the view already.
+  } else if constexpr (kIsRecordImage<T>) {
+    std::memcpy(recordImage(s, i, sizeof(T)), &v, sizeof(T));
+  } else {
+    static_assert(sizeof(T) == 0, "unsupported host function result type");
+  }
 }
 
 template <class>
@@ -69,6 +206,9 @@ struct Signature<R (*)(A...)> {
   static constexpr size_t kArity = sizeof...(A);
   // The parameter-mode string of the signature.
   static std::string Modes() { return std::string{char(kHasResult ? 1 : 0), char(kByRef<A> ? 1 : 0)...}; }
+
+  static_assert(!std::is_same_v<Plain<R>, RecordView>,
+                "a record view is no result: return a record image or fill a var RecordView");
 
   template <auto Fn, size_t... I>
   static bool Call(TPSStack& stack, std::index_sequence<I...>) {

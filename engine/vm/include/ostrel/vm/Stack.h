@@ -147,6 +147,10 @@ public:
   void SetUnicodeString(int64_t i, std::u16string_view v);
   void SetWideString(int64_t i, std::u16string_view v) { SetUnicodeString(i, v); }
 
+  // The value of slot i (negative counts from the top) and its type, read through a tcPointer
+  // slot: what the typed accessors work on. ValueError as they raise it.
+  uint8_t* ValueAt(int64_t i, const TPSTypeRec*& type) const { return valueFor(i, type); }
+
   static uint32_t slotBytes(const TPSTypeRec* t) {
     return (uint32_t(sizeof(Slot)) + t->Size + 7u) & ~7u;
   }
