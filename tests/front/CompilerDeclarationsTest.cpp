@@ -246,6 +246,8 @@ TEST(CompiledDeclarations, RoutinesGetTheirLocalsPushedAndTheirNamesRecorded) {
     return s;
   };
   expected += record(1, 5, 59, 1, 60);
+  // The main body's names (none) at its BEGIN, then its END's record.
+  expected += std::string("\x02\x00\x00\x00\x00\x00\x03\x00\x00\x00\x00\x00", 12);
   expected += record(0, 0, 70, 2, 7);
   expected += std::string("\x00\x01P\x01\x00\x01\x00", 7);
   EXPECT_EQ(r.DebugOutput, expected);
@@ -290,13 +292,15 @@ TEST(CompiledDeclarations, StatementRecordsFollowTheLineCallbacks) {
              };
            }).DebugOutput;
   };
-  std::string expected("\x04inc.pas\x01", 9);
+  // The main body's (empty) names record comes first whatever the callbacks say.
+  const std::string names("\x02\x00\x00\x00\x00\x00\x03\x00\x00\x00\x00\x00", 12);
+  std::string expected = names + std::string("\x04inc.pas\x01", 9);
   for (std::uint32_t v : {0u, 0u, 9u, 12u, 29u}) {
     for (int i = 0; i < 4; ++i) expected.push_back(static_cast<char>(v >> (8 * i)));
   }
   expected += std::string("\x00\x01\x00\x01\x00", 5);
   EXPECT_EQ(records(true), expected);
-  EXPECT_EQ(records(false), std::string("\x00\x01\x00\x01\x00", 5));
+  EXPECT_EQ(records(false), names + std::string("\x00\x01\x00\x01\x00", 5));
 }
 
 // ---- Callbacks ------------------------------------------------------------------------------------

@@ -51,6 +51,18 @@ void TPSPascalCompiler::WriteDebugPosition(TPSBlockInfo& block) {
   vm::appendU32(debugOutput_, col);
 }
 
+void TPSPascalCompiler::WriteDebugNames(const TPSInternalProcedure& proc, std::uint32_t procNo) {
+  // The debugger's record of a body's names: parameters (the result first), then locals.
+  debugOutput_.push_back('\x02');
+  vm::appendU32(debugOutput_, procNo);
+  if (proc.Decl.Result != nullptr) debugOutput_.append("Result\x01");
+  for (const TPSParameterDecl& p : proc.Decl.Params) debugOutput_.append(p.Name.OriginalName).push_back('\x01');
+  debugOutput_.append(std::string("\x00\x03", 2));
+  vm::appendU32(debugOutput_, procNo);
+  for (const TPSProcVar& v : proc.ProcVars) debugOutput_.append(v.Name.OriginalName).push_back('\x01');
+  debugOutput_.push_back('\x00');
+}
+
 bool TPSPascalCompiler::CompileBlock(TPSBlockInfo& block) {
   const Kind kind = block.SubType;
   if (kind == Kind::bkMainBody || kind == Kind::bkRoutineBody || kind == Kind::bkBeginEnd) parser_->Next();

@@ -180,6 +180,7 @@ void TPSPascalCompiler::StartCompile() {
   classCastProc_ = kNoProcNo;
   classNilProc_ = kNoProcNo;
   loop_ = TPSLoopState{};
+  tryTempDepths_.clear();
   predefined_ = TPSPredefinedTypes{};
   usesList_.clear();
   pendingAttributes_.clear();
@@ -278,7 +279,11 @@ bool TPSPascalCompiler::CompileText() {
         if (!ProcessLabelSection(main)) return false;
         break;
       case Tok::ptBegin: {
-        if (!CompileBlock(*globalBlock_)) return false;
+        WriteDebugNames(main, 0);
+        block_ = globalBlock_.get();
+        const bool ok = CompileBlock(*globalBlock_);
+        block_ = nullptr;
+        if (!ok) return false;
         // The text after the final period is not read.
         return Finish();
       }

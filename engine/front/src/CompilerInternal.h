@@ -90,6 +90,25 @@ T* TPSPascalCompiler::NewType(const TPSName* name) {
   return raw;
 }
 
+// One instruction operand, ready to be written (encoding in ostrel/vm/Bytecode.h).
+struct TPSPascalCompiler::Operand {
+  vm::OperandKind Kind = vm::okVar;
+  std::uint32_t A = 0;  // variable reference; okConst: type number
+  std::uint32_t B = 0;  // element number, or the index variable's reference
+  std::string Encoded;  // okConst: the constant's bytes
+};
+
+// Where a value is written: the prepared operand, its type, and the variable it stands for (for
+// the aliasing checks; null for a temporary of our own).
+struct TPSPascalCompiler::Dest {
+  Operand Op;
+  TPSType* Type = nullptr;
+  const TPSValue* Var = nullptr;
+};
+
+// The factors that look like calls but are read by the compiler itself.
+enum TPSIntrinsic : int { kIntrinsicChr, kIntrinsicOrd, kIntrinsicSucc, kIntrinsicPred, kIntrinsicAssigned, kNoIntrinsic };
+
 // The value of a string literal token: quotes removed, doubled quotes made single.
 std::string UnquoteString(std::string_view raw);
 

@@ -739,22 +739,17 @@ bool TPSPascalCompiler::ProcessExternal(const TPSName& name, const TPSParameters
 }
 
 bool TPSPascalCompiler::CompileRoutineBody(TPSInternalProcedure& proc, std::uint32_t procNo) {
-  // The debugger's record of the routine's names: parameters (the result first), then locals.
-  debugOutput_.push_back('\x02');
-  vm::appendU32(debugOutput_, procNo);
-  if (proc.Decl.Result != nullptr) debugOutput_.append("Result\x01");
-  for (const TPSParameterDecl& p : proc.Decl.Params) debugOutput_.append(p.Name.OriginalName).push_back('\x01');
-  debugOutput_.append(std::string("\x00\x03", 2));
-  vm::appendU32(debugOutput_, procNo);
-  for (const TPSProcVar& v : proc.ProcVars) debugOutput_.append(v.Name.OriginalName).push_back('\x01');
-  debugOutput_.push_back('\x00');
-
+  WriteDebugNames(proc, procNo);
   for (const TPSProcVar& v : proc.ProcVars) {
     proc.Data.push_back(static_cast<char>(vm::opPushType));
     vm::appendU32(proc.Data, ResolveType(v.Type)->FinalTypeNo);
   }
+  proc.DeclaredLocals = static_cast<std::uint32_t>(proc.ProcVars.size());
   TPSBlockInfo block(proc, procNo, globalBlock_.get(), TPSBlockType::bkRoutineBody);
-  if (!CompileBlock(block)) return false;
+  block_ = &block;
+  const bool ok = CompileBlock(block);
+  block_ = nullptr;
+  if (!ok) return false;
   if (!ResolveLabels(proc)) return false;
   HintUnusedLocals(proc);
   return true;
@@ -764,6 +759,7 @@ bool TPSPascalCompiler::ResolveLabels(TPSInternalProcedure& proc) {
   for (const TPSLabel& label : proc.Labels) {
     if (label.Position < 0) return ErrorAt(ecUnSetLabel, label.Name.OriginalName, label.DeclPos);
   }
+  if (!CheckJumps(proc)) return false;
   for (const TPSGotoFixup& fixup : proc.Gotos) {
     if (fixup.Label >= proc.Labels.size() || std::size_t{fixup.FieldPos} + 4 > proc.Data.size()) {
       return ErrorAt(ecInternalError, "goto", fixup.Pos);

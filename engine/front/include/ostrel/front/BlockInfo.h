@@ -42,14 +42,23 @@ class TPSBlockInfo {
   std::vector<TPSWithBinding> WithList;
 };
 
-// Saved and reset around every loop and CASE, restored after it.
+// A jump whose offset waits for its target.
+struct TPSPendingJump {
+  std::uint32_t Field = 0;  // position of the 4-byte offset
+  std::uint32_t End = 0;    // the offset counts from here (the end of the instruction)
+  std::uint32_t Pops = 0;   // temporaries to drop once the try blocks are left (through a pad)
+};
+
+// Saved and reset around every loop, restored after it. Break and continue drop exactly the
+// temporaries allocated since their target, whatever opened them (CASE, WITH, nested statements).
 struct TPSLoopState {
   bool InLoop = false;
-  std::vector<std::uint32_t> BreakList;     // positions of jump fields to patch
-  std::vector<std::uint32_t> ContinueList;
-  std::uint32_t WithDepth = 0;     // WITH pointer temporaries opened inside the loop
-  std::uint32_t TryDepth = 0;      // open TRY guarded parts
-  std::uint32_t FinallyDepth = 0;  // open finally parts that follow an EXCEPT
+  std::vector<TPSPendingJump> BreakList;
+  std::vector<TPSPendingJump> ContinueList;
+  std::uint32_t BreakDepth = 0;     // temporaries alive at the break target
+  std::uint32_t ContinueDepth = 0;  // temporaries alive at the continue target
+  std::uint32_t TryDepth = 0;       // try statements open inside the loop
+  std::uint32_t TryTempDepth = 0;   // temporaries alive when the outermost of them opened
 };
 
 }  // namespace ostrel::front

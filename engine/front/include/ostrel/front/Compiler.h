@@ -322,6 +322,96 @@ class TPSPascalCompiler {
   bool CompileBlock(TPSBlockInfo& block);
   bool CompileStatement(TPSBlockInfo& block);
   void WriteDebugPosition(TPSBlockInfo& block);
+  void WriteDebugNames(const TPSInternalProcedure& proc, std::uint32_t procNo);
+
+  // Statements (Statements.cpp, Loops.cpp, TryBlocks.cpp).
+  bool CompileAssignmentOrCall(TPSBlockInfo& block);
+  bool CompileIf(TPSBlockInfo& block);
+  bool CompileCase(TPSBlockInfo& block);
+  bool CompileWith(TPSBlockInfo& block);
+  bool CompileGoto(TPSBlockInfo& block);
+  bool CompileExit(TPSBlockInfo& block);
+  bool CompileBreakContinue(TPSBlockInfo& block, bool isBreak);
+  bool CompileWhile(TPSBlockInfo& block);
+  bool CompileRepeat(TPSBlockInfo& block);
+  bool CompileFor(TPSBlockInfo& block);
+  bool CompileTry(TPSBlockInfo& block);
+  bool CompileSubBlock(TPSBlockInfo& parent, TPSBlockType kind);
+  // Opens a loop: saves the loop state and gives a fresh one whose targets keep `targetDepth`
+  // temporaries alive.
+  TPSLoopState EnterLoop(std::uint32_t breakDepth, std::uint32_t continueDepth);
+  // Points the loop's breaks and continues at their targets and restores the outer state.
+  void LeaveLoop(TPSLoopState saved, std::uint32_t breakTarget, std::uint32_t continueTarget);
+  void RecordJumpRange(std::uint32_t start);
+  bool CheckJumps(TPSInternalProcedure& proc);
+
+  // Expressions (Expressions.cpp, Selectors.cpp, Calls.cpp).
+  using ValuePtr = std::unique_ptr<TPSValue>;
+  ValuePtr ReadExpression();
+  ValuePtr ReadExprLevel(int level);
+  ValuePtr ReadFactor();
+  ValuePtr ReadIntrinsic(int which);
+  ValuePtr ReadIdentifier();
+  ValuePtr ReadTypeUse(TPSType* type);
+  ValuePtr ReadSelectors(ValuePtr base);
+  ValuePtr SelectField(ValuePtr base, TPSRecordType& record, int field);
+  ValuePtr SelectElement(ValuePtr base, TPSArrayType& array);
+  ValuePtr SelectStringOrVariant(ValuePtr base, std::uint8_t code);
+  ValuePtr SelectMember(ValuePtr base, TPSCompileTimeClass* cls, std::string_view upperName, bool defaultProperty,
+                        const std::string& path);
+  ValuePtr SelectInterfaceMethod(ValuePtr base, TPSInterface* intf);
+  ValuePtr SelectLateBound(ValuePtr base);
+  ValuePtr MakeBinary(TPSBinOperator op, ValuePtr left, ValuePtr right, const TPSSourcePos& at);
+  ValuePtr MakeUnary(TPSUnOperator op, ValuePtr value, TPSType* type, const TPSSourcePos& at);
+  ValuePtr MakeConversion(ValuePtr value, TPSType* target, const TPSSourcePos& at);
+  ValuePtr MakeCall(std::uint32_t procNo, const TPSParametersDecl& decl, ValuePtr self, bool readArgs);
+  ValuePtr MakeVarValue(TPSVariableKind kind, std::uint32_t index, TPSType* type, bool byRef);
+  bool ReadArgumentList(std::vector<ValuePtr>& args, TPSPasToken close);
+  bool BindArguments(TPSValueProc& call, const TPSParametersDecl& decl, std::vector<ValuePtr> args);
+  // The assignment rule for a value going to `dest` (nil, @routine and [ ... ] included); records the error.
+  bool CheckAssignable(TPSType* dest, TPSValue& value);
+  ValuePtr MakeArrayConstant(TPSValueArray& array, TPSType* setType);
+  TPSType* ResultTypeOf(const TPSValue& value);
+  TPSType* BinaryResultType(TPSType* left, TPSType* right, TPSBinOperator op);
+  void UseVariable(const TPSValue& var, const std::string& fieldPath);
+  bool IsVariable(const TPSValue& value) const;
+
+  // Code generation (CodeGen.cpp, CallCode.cpp).
+  struct Operand;
+  struct Dest;
+  std::string& Code();
+  void EmitOp(vm::Opcode op);
+  void EmitOperand(const Operand& o);
+  // A forward jump: the field position and the end of the instruction, for PatchJump.
+  struct JumpSite {
+    std::uint32_t Field = 0;
+    std::uint32_t End = 0;
+  };
+  JumpSite EmitJump(vm::Opcode op);
+  JumpSite EmitCondJump(vm::Opcode op, const Operand& cond);
+  void PatchJump(const JumpSite& site, std::uint32_t target);
+  void EmitJumpBack(vm::Opcode op, std::uint32_t target);
+  void EmitCondJumpBack(vm::Opcode op, std::uint32_t target, const Operand& cond);
+  std::uint32_t TempDepth() const;
+  std::uint32_t AllocTemp(TPSType* type);
+  void ReleaseTo(std::uint32_t mark);
+  std::uint32_t TypeNo(TPSType* type);
+  bool PrepareOperand(TPSValue& value, TPSType* expected, bool allowConstant, Operand& out);
+  bool PrepareDest(TPSValue& value, Dest& out);
+  bool WriteAssignment(const Dest& dest, TPSValue& value);
+  bool WriteCalculation(const Dest& dest, TPSBinValueOp& node);
+  bool WriteUnary(const Dest& dest, TPSUnValueOp& node);
+  // Computes an integer operation in the wider type (shift counts masked) and cuts the result to
+  // the destination.
+  bool WriteWidened(const Dest& dest, TPSBinValueOp& node, TPSType* wide, std::uint32_t countMask);
+  bool WriteCall(TPSValueProc& call, const Dest* dest);
+  bool WriteConditionTemp(TPSValue& cond, std::uint32_t& temp);
+  bool MayAlias(const Dest& dest, const TPSValue& value) const;
+  bool ConstantOperand(const TPSConstData& data, Operand& out);
+
+  TPSBlockInfo* block_ = nullptr;  // the block whose statement is being compiled
+  std::vector<std::uint32_t> tryTempDepths_;  // temporaries alive at each open TRY of the routine
+  TPSSourcePos argumentsEnd_;  // the closing token of the last argument list read
 
   // Constant expressions.
   bool ReadConstantExpression(TPSConstData& out);

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ostrel/front/CompileTypes.h"
@@ -79,6 +80,10 @@ class TPSInternalProcedure final : public TPSProcedure {
   std::vector<TPSProcVar> ProcVars;
   std::vector<TPSLabel> Labels;
   std::vector<TPSGotoFixup> Gotos;
+  // Code ranges [first, second) of loops, CASE, WITH and try parts: no goto may cross their
+  // borders. Checked against every goto when the routine ends.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> JumpRanges;
+  std::uint32_t DeclaredLocals = 0;  // ProcVars beyond this are temporaries
   bool ResultUsed = false;
   TPSSourcePos DeclPos = kNoSourcePos;
   std::uint32_t OutputDeclPosition = 0;  // where its table entry was written

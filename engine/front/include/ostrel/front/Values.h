@@ -76,6 +76,8 @@ class TPSSubValue final : public TPSSubItem {
 class TPSValueVar : public TPSValue {
  public:
   std::vector<std::unique_ptr<TPSSubItem>> RecItems;
+  TPSType* VarType = nullptr;  // the variable's own type, before the selectors
+  bool ByRef = false;          // a by-reference parameter: it may designate any other variable
 
  protected:
   using TPSValue::TPSValue;

@@ -1,0 +1,229 @@
+// WHILE, REPEAT and FOR loops, and TRY statements.
+//
+// Each loop keeps one Boolean temporary for its condition, alive from before the loop's first
+// label to after its last jump; break and continue targets lie inside that window, so both keep
+// the temporary and drop only what was allocated after it.
+
+#include "CompilerInternal.h"
+#include "ostrel/front/TypeRules.h"
+
+namespace ostrel::front {
+
+using enum TPSPascalCompilerErrorType;
+using Tok = TPSPasToken;
+using BK = TPSBlockType;
+
+TPSLoopState TPSPascalCompiler::EnterLoop(std::uint32_t breakDepth, std::uint32_t continueDepth) {
+  TPSLoopState saved = std::move(loop_);
+  loop_ = TPSLoopState{};
+  loop_.InLoop = true;
+  loop_.BreakDepth = breakDepth;
+  loop_.ContinueDepth = continueDepth;
+  return saved;
+}
+
+void TPSPascalCompiler::LeaveLoop(TPSLoopState saved, std::uint32_t breakTarget, std::uint32_t continueTarget) {
+  std::vector<std::pair<TPSPendingJump, std::uint32_t>> pads;
+  const auto patch = [&](const std::vector<TPSPendingJump>& list, std::uint32_t target) {
+    for (const TPSPendingJump& j : list) {
+      if (j.Pops == 0) {
+        PatchJump(JumpSite{j.Field, j.End}, target);
+      } else {
+        pads.emplace_back(j, target);
+      }
+    }
+  };
+  patch(loop_.BreakList, breakTarget);
+  patch(loop_.ContinueList, continueTarget);
+  if (!pads.empty()) {
+    // Jumps that left try blocks land here with the temporaries of the outermost block's start
+    // still alive: drop the ones the target does not keep, then go on. Nothing falls into a pad.
+    const JumpSite over = EmitJump(vm::opGoto);
+    for (const auto& [jump, target] : pads) {
+      PatchJump(JumpSite{jump.Field, jump.End}, static_cast<std::uint32_t>(Code().size()));
+      for (std::uint32_t i = 0; i < jump.Pops; ++i) EmitOp(vm::opPop);
+      EmitJumpBack(vm::opGoto, target);
+    }
+    PatchJump(over, static_cast<std::uint32_t>(Code().size()));
+  }
+  loop_ = std::move(saved);
+}
+
+bool TPSPascalCompiler::CompileWhile(TPSBlockInfo& block) {
+  parser_->Next();
+  const std::uint32_t mark = TempDepth();
+  const std::uint32_t t = AllocTemp(predefined_.Boolean);
+  const auto loopStart = static_cast<std::uint32_t>(Code().size());
+  ValuePtr cond = ReadExpression();
+  if (!cond) return false;
+  if (!Expect(Tok::ptDo, ecDoExpected)) return false;
+  Dest flag;
+  flag.Type = predefined_.Boolean;
+  flag.Op = Operand{vm::okVar, vm::localRef(t), 0, {}};
+  if (BaseCodeOf(ResultTypeOf(*cond)) != btEnum) return Error(ecTypeMismatch);
+  if (!WriteAssignment(flag, *cond)) return false;
+  const JumpSite toEnd = EmitCondJump(vm::opCondNotGoto, flag.Op);
+  TPSLoopState saved = EnterLoop(TempDepth(), TempDepth());
+  if (!CompileSubBlock(block, BK::bkStatement)) return false;
+  WriteDebugPosition(block);
+  EmitJumpBack(vm::opGoto, loopStart);
+  const auto end = static_cast<std::uint32_t>(Code().size());
+  PatchJump(toEnd, end);
+  RecordJumpRange(loopStart);
+  ReleaseTo(mark);
+  LeaveLoop(std::move(saved), end, loopStart);
+  return true;
+}
+
+bool TPSPascalCompiler::CompileRepeat(TPSBlockInfo& block) {
+  const std::uint32_t mark = TempDepth();
+  const std::uint32_t t = AllocTemp(predefined_.Boolean);
+  const auto loopStart = static_cast<std::uint32_t>(Code().size());
+  TPSLoopState saved = EnterLoop(TempDepth(), TempDepth());
+  TPSBlockInfo body(*block.Proc, block.ProcNo, &block, BK::bkRepeatBody);
+  parser_->Next();
+  const bool ok = CompileBlock(body);
+  block_ = &block;
+  if (!ok) return false;
+  parser_->Next();  // UNTIL
+  const auto condStart = static_cast<std::uint32_t>(Code().size());
+  ValuePtr cond = ReadExpression();
+  if (!cond) return false;
+  Dest flag;
+  flag.Type = predefined_.Boolean;
+  flag.Op = Operand{vm::okVar, vm::localRef(t), 0, {}};
+  if (BaseCodeOf(ResultTypeOf(*cond)) != btEnum) return Error(ecTypeMismatch);
+  if (!WriteAssignment(flag, *cond)) return false;
+  EmitCondJumpBack(vm::opCondNotGoto, loopStart, flag.Op);
+  // Breaks land before the release, so the temporary is dropped on every way out.
+  const auto end = static_cast<std::uint32_t>(Code().size());
+  RecordJumpRange(loopStart);
+  ReleaseTo(mark);
+  LeaveLoop(std::move(saved), end, condStart);
+  return true;
+}
+
+bool TPSPascalCompiler::CompileFor(TPSBlockInfo& block) {
+  parser_->Next();
+  if (parser_->TokenId() != Tok::ptIdentifier) return Error(ecIdentifierExpected);
+  const std::uint32_t mark = TempDepth();
+  ValuePtr var = ReadIdentifier();
+  if (!var) return false;
+  if (!IsVariable(*var)) return Error(ecVariableExpected);
+  TPSType* type = ResultTypeOf(*var);
+  // The loop steps with opInc/opDec, which take integers only: a Variant counter cannot run.
+  const auto countable = [](const TPSType* t) {
+    const std::uint8_t c = BaseCodeOf(t);
+    return IsIntegerCode(c) || c == btEnum;
+  };
+  if (!countable(type)) return ErrorAt(ecTypeMismatch, {}, var->Pos);
+  if (!Expect(Tok::ptAssignment, ecAssignmentExpected)) return false;
+  ValuePtr first = ReadExpression();
+  if (!first) return false;
+  bool down = false;
+  if (parser_->TokenId() == Tok::ptDownTo) {
+    down = true;
+  } else if (parser_->TokenId() != Tok::ptTo) {
+    return Error(ecToExpected);
+  }
+  parser_->Next();
+  ValuePtr last = ReadExpression();
+  if (!last) return false;
+  if (!countable(ResultTypeOf(*last)) || !IsCompatibleType(type, ResultTypeOf(*last), false)) {
+    return Error(ecTypeMismatch);
+  }
+  if (!Expect(Tok::ptDo, ecDoExpected)) return false;
+
+  Dest counter;
+  if (!PrepareDest(*var, counter)) return false;
+  if (!WriteAssignment(counter, *first)) return false;
+  const std::uint32_t t = AllocTemp(predefined_.Boolean);
+  const Operand flag{vm::okVar, vm::localRef(t), 0, {}};
+  const auto loopStart = static_cast<std::uint32_t>(Code().size());
+  {
+    // The bound is evaluated again on every pass; a constant or plain variable is compared in place.
+    const std::uint32_t inner = TempDepth();
+    Operand bound;
+    if (!PrepareOperand(*last, type, true, bound)) return false;
+    EmitOp(vm::opCompare);
+    Code().push_back(static_cast<char>(down ? vm::cmpGE : vm::cmpLE));
+    EmitOperand(flag);
+    EmitOperand(counter.Op);
+    EmitOperand(bound);
+    ReleaseTo(inner);
+  }
+  const JumpSite toEnd = EmitCondJump(vm::opCondNotGoto, flag);
+  TPSLoopState saved = EnterLoop(TempDepth(), TempDepth());
+  if (!CompileSubBlock(block, BK::bkStatement)) return false;
+  const auto step = static_cast<std::uint32_t>(Code().size());
+  EmitOp(down ? vm::opDec : vm::opInc);
+  EmitOperand(counter.Op);
+  EmitJumpBack(vm::opGoto, loopStart);
+  const auto end = static_cast<std::uint32_t>(Code().size());
+  PatchJump(toEnd, end);
+  RecordJumpRange(loopStart);
+  ReleaseTo(mark);
+  LeaveLoop(std::move(saved), end, step);
+  return true;
+}
+
+bool TPSPascalCompiler::CompileTry(TPSBlockInfo& block) {
+  parser_->Next();
+  EmitOp(vm::opPushTry);
+  const auto fields = static_cast<std::uint32_t>(Code().size());
+  for (int i = 0; i < 4; ++i) vm::appendU32(Code(), vm::kTryAbsent);
+  const auto base = static_cast<std::uint32_t>(Code().size());
+  const auto setField = [&](int index) {
+    std::string value;
+    vm::appendU32(value, static_cast<std::uint32_t>(Code().size()) - base);
+    Code().replace(fields + 4 * static_cast<std::uint32_t>(index), 4, value);
+  };
+  if (loop_.TryDepth++ == 0) loop_.TryTempDepth = TempDepth();
+  tryTempDepths_.push_back(TempDepth());
+  const auto part = [&](TPSBlockType kind) {
+    const auto start = static_cast<std::uint32_t>(Code().size());
+    if (!CompileSubBlock(block, kind)) return false;
+    RecordJumpRange(start);
+    return true;
+  };
+  if (!part(BK::bkTryPart)) return false;
+  EmitOp(vm::opPopTry);
+  Code().push_back(static_cast<char>(vm::kEndGuarded));
+  if (parser_->TokenId() == Tok::ptFinally) {
+    parser_->Next();
+    setField(0);
+    if (!part(BK::bkHandlerPart)) return false;
+    EmitOp(vm::opPopTry);
+    Code().push_back(static_cast<char>(vm::kEndFinally));
+    if (parser_->TokenId() == Tok::ptExcept) {
+      parser_->Next();
+      setField(1);
+      if (!part(BK::bkHandlerPart)) return false;
+      EmitOp(vm::opPopTry);
+      Code().push_back(static_cast<char>(vm::kEndExcept));
+    }
+  } else if (parser_->TokenId() == Tok::ptExcept) {
+    parser_->Next();
+    setField(1);
+    if (!part(BK::bkHandlerPart)) return false;
+    if (parser_->TokenId() == Tok::ptFinally) {
+      parser_->Next();
+      setField(2);
+      if (!part(BK::bkHandlerPart)) return false;
+      EmitOp(vm::opPopTry);
+      Code().push_back(static_cast<char>(vm::kEndSecondFinally));
+    } else {
+      EmitOp(vm::opPopTry);
+      Code().push_back(static_cast<char>(vm::kEndExcept));
+    }
+  } else {
+    return Error(ecEndExpected);
+  }
+  if (!Expect(Tok::ptEnd, ecEndExpected)) return false;
+  setField(3);
+  --loop_.TryDepth;
+  tryTempDepths_.pop_back();
+  return true;
+}
+
+}  // namespace ostrel::front
