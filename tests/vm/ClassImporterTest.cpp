@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ClassTestSupport.h"
 #include "ExecTestSupport.h"
 #include "ostrel/vm/ClassHostFunction.h"
 #include "ostrel/vm/ClassImporter.h"
@@ -16,7 +17,11 @@
 namespace ostrel::vm {
 namespace {
 
+using test::callWith;
 using test::ExecFixture;
+using test::method;
+using test::propRead;
+using test::propWrite;
 using test::Outcome;
 
 // ---- The test classes -------------------------------------------------------------------------------
@@ -51,6 +56,9 @@ public:
   std::vector<int32_t> values = std::vector<int32_t>(4, 0);
   ProcPtrValue OnChange{};
 };
+
+// A class the host registers without a constructor of its own (abstract for scripts).
+class TAbstract : public TPersist {};
 
 class TUnrelated {
 public:
@@ -93,51 +101,15 @@ public:
 
 // ---- Declarations and programs ----------------------------------------------------------------------
 
-std::string u32(uint32_t v) {
-  std::string s;
-  for (int i = 0; i < 4; ++i) s.push_back(char(v >> (8 * i)));
-  return s;
-}
-std::string method(std::string_view cls, std::string_view name, std::string_view modes) {
-  return "class:" + std::string(cls) + "|" + std::string(name) + "|" + std::string(1, '\0') +
-         std::string(modes);
-}
-std::string propRead(std::string_view cls, std::string_view name, uint32_t indexes = 0) {
-  return "class:" + std::string(cls) + "|" + std::string(name) + "|" + u32(indexes + 1);
-}
-std::string propWrite(std::string_view cls, std::string_view name, uint32_t indexes = 0) {
-  return "class:" + std::string(cls) + "|" + std::string(name) + "@|" + u32(indexes + 1);
-}
-std::string intf(uint32_t slot, std::string_view modes) { return "intf:." + u32(slot) + '\0' + std::string(modes); }
-
-// The assembler's quoted form of a declaration.
-std::string asmQuoted(std::string_view s) {
-  std::string r = "\"";
-  for (const unsigned char c : s) {
-    if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
-      r.push_back(char(c));
-    } else {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02x", c);
-      r += buf;
-    }
-  }
-  return r + "\"";
-}
-
-// Pushes the operands in order, calls procedure p and pops them again.
-std::string call(int p, std::initializer_list<std::string_view> pushes) {
-  std::string r;
-  for (std::string_view push : pushes) r += "  " + std::string(push) + "\n";
-  r += "  Call " + std::to_string(p) + "\n";
-  for (size_t i = 0; i < pushes.size(); ++i) r += "  Pop\n";
-  return r;
+// "intf:." u32(slot) calling-convention modes
+std::string intf(uint32_t slot, std::string_view modes) {
+  return "intf:." + test::u32Bytes(slot) + '\0' + std::string(modes);
 }
 
 // Globals: G0 TPersist, G1 TItem, G2 and G3 Integer, G4 string, G5 ICounter, G6 and G7 method
 // pointers, G8 LongWord, G9 TUnrelated, G10 an interface nobody offers, G11 Boolean.
 // Types: 0 S32, 1 TPERSIST, 2 TITEM, 3 U32, 4 AnsiString, 5 ProcPtr, 6 ICounter, 7 TUNRELATED,
-// 8 another interface, 9 Boolean.
+// 8 another interface, 9 Boolean, 10 TABSTRACT.
 std::string program(const std::vector<std::string>& externals, std::string_view body) {
   std::string r = "main " + std::to_string(externals.size()) + R"(
 type 0 S32
@@ -150,10 +122,9 @@ type 6 Interface 11111111111111111111111111111111
 type 7 Class "TUNRELATED"
 type 8 Interface 22222222222222222222222222222222
 type 9 U8 export "BOOLEAN"
+type 10 Class "TABSTRACT"
 )";
-  for (size_t i = 0; i < externals.size(); ++i)
-    r += "proc " + std::to_string(i) + " external \"\" " + asmQuoted(externals[i]) + "\n";
-  r += "proc " + std::to_string(externals.size()) + " internal\n" + std::string(body) + "  Return\n";
+  r += test::procsAndMain(externals, body);
   for (int t : {1, 2, 0, 0, 4, 6, 5, 5, 3, 7, 8, 9}) r += "var " + std::to_string(t) + "\n";
   return r;
 }
@@ -166,6 +137,7 @@ protected:
     TPSRuntimeClass& persist = importer.Add<TPersist>("TPersist");
     TPSRuntimeClass& item = importer.Add<TItem, TPersist>("TItem");
     importer.Add<TUnrelated>("TUnrelated");
+    importer.Add<TAbstract, TPersist>("TAbstract");
     persist.RegisterFree();
     RegisterClassConstructor<TPersist>(persist, "Create", true);
     RegisterClassConstructor<TPersist>(persist, "Make", false);
@@ -236,7 +208,7 @@ TEST_F(ClassImporterTest, ConstructorsBuildTheClassTheirKindSays) {
     SCOPED_TRACE(c.name);
     counters = {};
     const Outcome o = Exec({method("TPERSIST", c.ctor, "\x01")},
-                           call(0, {"Push 3:" + std::to_string(c.classNo), "PushVar G0"}));
+                           callWith(0, {"Push 3:" + std::to_string(c.classNo), "PushVar G0"}));
     ASSERT_TRUE(o.ok) << o;
     EXPECT_EQ(ClassOfGlobal(0), c.built);
     EXPECT_EQ(Entry(0)->Owner, TPSObjectOwner::Script);
@@ -248,10 +220,16 @@ TEST_F(ClassImporterTest, ConstructorsBuildTheClassTheirKindSays) {
   }
 }
 
+TEST_F(ClassImporterTest, AVirtualConstructorDoesNotBuildAnAncestorInstead) {
+  const Outcome o = Exec({method("TPERSIST", "CREATE", "\x01")}, callWith(0, {"Push 3:10", "PushVar G0"}));
+  EXPECT_SCRIPT_ERROR(o, erCouldNotCallProc, "Could not call proc");
+  EXPECT_EQ(counters.made, 0);
+}
+
 TEST_F(ClassImporterTest, ConstructorParametersReachTheNewObject) {
   const Outcome o = Exec({method("TITEM", "CREATEWITH", std::string("\x01\x00", 2)), propRead("TITEM", "ITEMS", 1)},
-                         call(0, {"Push 0:7", "Push 3:2", "PushVar G1"}) +
-                             call(1, {"Push 0:2", "Push G1", "PushVar G2"}));
+                         callWith(0, {"Push 0:7", "Push 3:2", "PushVar G1"}) +
+                             callWith(1, {"Push 0:2", "Push G1", "PushVar G2"}));
   ASSERT_TRUE(o.ok) << o;
   EXPECT_EQ(Int(2), 7);
 }
@@ -260,7 +238,7 @@ TEST_F(ClassImporterTest, AClassTypeOutsideTheConstructorsClassIsRefused) {
   // TUNRELATED (type 7) is no TPERSIST; type 0 is no class at all.
   for (const char* classNo : {"Push 3:7", "Push 3:0", "Push 3:99"}) {
     SCOPED_TRACE(classNo);
-    EXPECT_SCRIPT_ERROR(Exec({method("TPERSIST", "CREATE", "\x01")}, call(0, {classNo, "PushVar G0"})),
+    EXPECT_SCRIPT_ERROR(Exec({method("TPERSIST", "CREATE", "\x01")}, callWith(0, {classNo, "PushVar G0"})),
                         ErTypeMismatch, "Type Mismatch");
     EXPECT_EQ(counters.made, 0);
   }
@@ -270,11 +248,11 @@ TEST_F(ClassImporterTest, AClassTypeOutsideTheConstructorsClassIsRefused) {
 
 TEST_F(ClassImporterTest, PropertiesAreWrittenAndReadThroughTheirHelpers) {
   TItem host;
-  const std::string body = call(0, {"Push 4:\"first\"", "Push G1"}) +   // Name := 'first'
-                           call(1, {"Push G1", "PushVar G4"}) +         // G4 := Name
-                           call(2, {"Push 0:42", "Push 0:3", "Push G1"}) +  // Items[3] := 42
-                           call(3, {"Push 0:3", "Push G1", "PushVar G2"}) +  // G2 := Items[3]
-                           call(4, {"Push G1", "PushVar G3"});           // G3 := Count
+  const std::string body = callWith(0, {"Push 4:\"first\"", "Push G1"}) +   // Name := 'first'
+                           callWith(1, {"Push G1", "PushVar G4"}) +         // G4 := Name
+                           callWith(2, {"Push 0:42", "Push 0:3", "Push G1"}) +  // Items[3] := 42
+                           callWith(3, {"Push 0:3", "Push G1", "PushVar G2"}) +  // G2 := Items[3]
+                           callWith(4, {"Push G1", "PushVar G3"});           // G3 := Count
   Load(program({propWrite("TPERSIST", "NAME"), propRead("TPERSIST", "NAME"), propWrite("TITEM", "ITEMS", 1),
                  propRead("TITEM", "ITEMS", 1), propRead("TITEM", "COUNT")},
                 body));
@@ -289,7 +267,7 @@ TEST_F(ClassImporterTest, PropertiesAreWrittenAndReadThroughTheirHelpers) {
 
 TEST_F(ClassImporterTest, VarParametersAreWrittenBack) {
   TItem host;
-  Load(program({method("TITEM", "SWAP", std::string("\x00\x01\x01", 3))}, call(0, {"PushVar G3", "PushVar G2", "Push G1"})));
+  Load(program({method("TITEM", "SWAP", std::string("\x00\x01\x01", 3))}, callWith(0, {"PushVar G3", "PushVar G2", "Push G1"})));
   SetObject(1, importer.HandleFor(&host));
   SetInt(2, 1);
   SetInt(3, 2);
@@ -314,7 +292,7 @@ TEST_F(ClassImporterTest, VirtualMethodsFollowTheObjectsClassAndPlainOnesTheBoun
     TPersist persist;
     TItem item;
     persist.name = item.name = "p";
-    Load(program({method("TPERSIST", c.member, "\x01")}, call(0, {"Push G0", "PushVar G4"})));
+    Load(program({method("TPERSIST", c.member, "\x01")}, callWith(0, {"Push G0", "PushVar G4"})));
     SetObject(0, c.item ? importer.HandleFor(&item) : importer.HandleFor(&persist));
     ASSERT_TRUE(Run().ok);
     EXPECT_EQ(Text(4), c.expected);
@@ -328,12 +306,12 @@ TEST_F(ClassImporterTest, ClassMethodsSeeTheClassNamedOrTheObjectsClass) {
   TItem host;
   const std::string decl = method("TPERSIST", "CLASSNAME", "\x01");
   // Named through the class type.
-  Load(program({decl}, call(0, {"Push 3:1", "PushVar G4"})));
+  Load(program({decl}, callWith(0, {"Push 3:1", "PushVar G4"})));
   ASSERT_TRUE(Run().ok);
   EXPECT_EQ(Text(4), "TPERSIST");
   exec.Unload();
   // Named through an object: the object's own class.
-  Load(program({decl}, call(0, {"Push G1", "PushVar G4"})));
+  Load(program({decl}, callWith(0, {"Push G1", "PushVar G4"})));
   SetObject(1, importer.HandleFor(&host));
   ASSERT_TRUE(Run().ok);
   EXPECT_EQ(Text(4), "TITEM");
@@ -359,7 +337,7 @@ TEST_F(ClassImporterTest, ObjectParametersAreCheckedThroughTheRegistry) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TItem target;
-    Load(program({method("TPERSIST", "ASSIGN", std::string("\x00\x00", 2))}, call(0, {"Push G9", "Push G1"})));
+    Load(program({method("TPERSIST", "ASSIGN", std::string("\x00\x00", 2))}, callWith(0, {"Push G9", "Push G1"})));
     SetObject(1, importer.HandleFor(&target));
     SetObject(9, c.argument());
     const Outcome o = Run();
@@ -376,7 +354,7 @@ TEST_F(ClassImporterTest, ObjectParametersAreCheckedThroughTheRegistry) {
 TEST_F(ClassImporterTest, EventPropertiesHoldMethodPointers) {
   TItem host;
   Load(program({propWrite("TITEM", "ONCHANGE"), propRead("TITEM", "ONCHANGE")},
-               call(0, {"Push G6", "Push G1"}) + call(1, {"Push G1", "PushVar G7"})));
+               callWith(0, {"Push G6", "Push G1"}) + callWith(1, {"Push G1", "PushVar G7"})));
   SetObject(1, importer.HandleFor(&host));
   store(G(6)->value(), ProcPtrValue{2, nullptr, nullptr});
   ASSERT_TRUE(Run().ok);
@@ -390,8 +368,8 @@ TEST_F(ClassImporterTest, FreeDestroysScriptObjectsOnlyAndLaterUseIsAScriptError
   // Create, Free, then read Name of the freed object.
   const std::vector<std::string> procs = {method("TPERSIST", "CREATE", "\x01"), method("TPERSIST", "FREE", std::string(1, '\0')),
                                           propRead("TPERSIST", "NAME")};
-  const Outcome o = Exec(procs, call(0, {"Push 3:2", "PushVar G0"}) + call(1, {"Push G0"}) +
-                                    "  Assign G2, 0:1\n" + call(2, {"Push G0", "PushVar G4"}));
+  const Outcome o = Exec(procs, callWith(0, {"Push 3:2", "PushVar G0"}) + callWith(1, {"Push G0"}) +
+                                    "  Assign G2, 0:1\n" + callWith(2, {"Push G0", "PushVar G4"}));
   EXPECT_SCRIPT_ERROR(o, erCustomError, kStaleObjectText);
   EXPECT_EQ(Int(2), 1);  // Free itself succeeded
   EXPECT_EQ(counters.made, 1);
@@ -400,7 +378,7 @@ TEST_F(ClassImporterTest, FreeDestroysScriptObjectsOnlyAndLaterUseIsAScriptError
 
 TEST_F(ClassImporterTest, FreeingTwiceIsAScriptErrorNotASecondDestruction) {
   const Outcome o = Exec({method("TPERSIST", "CREATE", "\x01"), method("TPERSIST", "FREE", std::string(1, '\0'))},
-                         call(0, {"Push 3:1", "PushVar G0"}) + call(1, {"Push G0"}) + call(1, {"Push G0"}));
+                         callWith(0, {"Push 3:1", "PushVar G0"}) + callWith(1, {"Push G0"}) + callWith(1, {"Push G0"}));
   EXPECT_SCRIPT_ERROR(o, erCustomError, kStaleObjectText);
   EXPECT_EQ(counters.destroyed, 1);
 }
@@ -409,7 +387,7 @@ TEST_F(ClassImporterTest, FreeOnAHostObjectOrNilDoesNothing) {
   TItem host;
   host.name = "kept";
   Load(program({method("TPERSIST", "FREE", std::string(1, '\0')), propRead("TPERSIST", "NAME")},
-               call(0, {"Push G1"}) + call(0, {"Push G0"}) + call(1, {"Push G1", "PushVar G4"})));
+               callWith(0, {"Push G1"}) + callWith(0, {"Push G0"}) + callWith(1, {"Push G1", "PushVar G4"})));
   SetObject(1, importer.HandleFor(&host));
   ASSERT_TRUE(Run().ok);
   EXPECT_EQ(Text(4), "kept");
@@ -419,7 +397,7 @@ TEST_F(ClassImporterTest, FreeOnAHostObjectOrNilDoesNothing) {
 
 TEST_F(ClassImporterTest, AnObjectTheHostForgotGivesAScriptError) {
   auto host = std::make_unique<TItem>();
-  Load(program({propRead("TPERSIST", "NAME")}, call(0, {"Push G1", "PushVar G4"})));
+  Load(program({propRead("TPERSIST", "NAME")}, callWith(0, {"Push G1", "PushVar G4"})));
   SetObject(1, importer.HandleFor(host.get()));
   importer.Objects().Forget(host.get());
   host.reset();
@@ -432,9 +410,9 @@ TEST_F(ClassImporterTest, NilObjectsGiveNullPointerErrors) {
     std::string decl;
     std::string body;
   } cases[] = {
-      {"method", method("TPERSIST", "LABEL", "\x01"), call(0, {"Push G0", "PushVar G4"})},
-      {"property read", propRead("TPERSIST", "NAME"), call(0, {"Push G0", "PushVar G4"})},
-      {"property write", propWrite("TPERSIST", "NAME"), call(0, {"Push G4", "Push G0"})},
+      {"method", method("TPERSIST", "LABEL", "\x01"), callWith(0, {"Push G0", "PushVar G4"})},
+      {"property read", propRead("TPERSIST", "NAME"), callWith(0, {"Push G0", "PushVar G4"})},
+      {"property write", propWrite("TPERSIST", "NAME"), callWith(0, {"Push G4", "Push G0"})},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -529,7 +507,7 @@ TEST_F(ClassImporterTest, CastsCheckTheTargetClassOrInterface) {
     SCOPED_TRACE(c.name);
     TPersist persist;
     TItem item;
-    Load(program({"class:+"}, call(0, {"Push 3:" + std::to_string(c.targetType), "Push G" + std::to_string(c.source),
+    Load(program({"class:+"}, callWith(0, {"Push 3:" + std::to_string(c.targetType), "Push G" + std::to_string(c.source),
                                        "PushVar G" + std::to_string(c.target)})));
     SetObject(0, c.item ? importer.HandleFor(&item) : importer.HandleFor(&persist));
     counter.AddRef();
@@ -549,7 +527,7 @@ TEST_F(ClassImporterTest, CastsCheckTheTargetClassOrInterface) {
 
 TEST_F(ClassImporterTest, SetToNilClearsObjectAndInterfaceVariablesOnly) {
   TItem host;
-  Load(program({"class:-"}, call(0, {"PushVar G1"}) + call(0, {"PushVar G5"})));
+  Load(program({"class:-"}, callWith(0, {"PushVar G1"}) + callWith(0, {"PushVar G5"})));
   SetObject(1, importer.HandleFor(&host));
   counter.AddRef();
   store<ScriptInterface*>(G(5)->value(), &counter);
@@ -558,7 +536,7 @@ TEST_F(ClassImporterTest, SetToNilClearsObjectAndInterfaceVariablesOnly) {
   EXPECT_EQ(load<ScriptInterface*>(G(5)->value()), nullptr);
   EXPECT_EQ(counter.refs, 0);
   exec.Unload();
-  EXPECT_SCRIPT_ERROR(Exec({"class:-"}, call(0, {"PushVar G2"})), erNullPointerException, "Null Pointer Exception");
+  EXPECT_SCRIPT_ERROR(Exec({"class:-"}, callWith(0, {"PushVar G2"})), erNullPointerException, "Null Pointer Exception");
 }
 
 // ---- Interfaces ----------------------------------------------------------------------------------------
@@ -580,7 +558,7 @@ TEST_F(ClassImporterTest, InterfaceMethodsAreCalledBySlot) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     counter.total = 10;
-    Load(program({intf(c.slot, std::string("\x01\x00", 2))}, call(0, {"Push 0:5", "Push G5", "PushVar G2"})));
+    Load(program({intf(c.slot, std::string("\x01\x00", 2))}, callWith(0, {"Push 0:5", "Push G5", "PushVar G2"})));
     retainInterface(c.value);
     store<ScriptInterface*>(G(5)->value(), c.value);
     const Outcome o = Run();
@@ -624,8 +602,8 @@ TEST_F(ClassImporterTest, DeclarationsThatDoNotMatchAMemberFailToLoad) {
       {"bar in the tail", propRead("TITEM", "RAW", 0x7B), true},
       {"write side without a handler", propWrite("TITEM", "RAW"), false},
       {"interface method", intf(3, "\x01"), true},
-      {"interface declaration too short", "intf:." + u32(3), false},
-      {"interface declaration without its dot", "intf:" + u32(3) + std::string(2, '\0'), false},
+      {"interface declaration too short", "intf:." + test::u32Bytes(3), false},
+      {"interface declaration without its dot", "intf:" + test::u32Bytes(3) + std::string(2, '\0'), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -646,19 +624,19 @@ TEST_F(ClassImporterTest, HandlersCheckTheSlotsBeforeReadingThem) {
     TIFException code;
   } cases[] = {
       // Only the result pushed: the object slot is missing.
-      {"missing object", method("TPERSIST", "LABEL", "\x01"), call(0, {"PushVar G4"}), erOutOfStackRange},
+      {"missing object", method("TPERSIST", "LABEL", "\x01"), callWith(0, {"PushVar G4"}), erOutOfStackRange},
       // A var parameter passed by value.
       {"var parameter by value", method("TITEM", "SWAP", std::string("\x00\x01\x01", 3)),
-       call(0, {"PushVar G3", "Push G2", "Push G1"}), ErTypeMismatch},
+       callWith(0, {"PushVar G3", "Push G2", "Push G1"}), ErTypeMismatch},
       // The result passed by value.
-      {"result by value", method("TPERSIST", "LABEL", "\x01"), call(0, {"Push G0", "Push G4"}), ErTypeMismatch},
+      {"result by value", method("TPERSIST", "LABEL", "\x01"), callWith(0, {"Push G0", "Push G4"}), ErTypeMismatch},
       // An integer where the object belongs.
-      {"integer as object", propRead("TPERSIST", "NAME"), call(0, {"Push 0:5", "PushVar G4"}), ErTypeMismatch},
-      {"cast without operands", "class:+", call(0, {"PushVar G1"}), erOutOfStackRange},
+      {"integer as object", propRead("TPERSIST", "NAME"), callWith(0, {"Push 0:5", "PushVar G4"}), ErTypeMismatch},
+      {"cast without operands", "class:+", callWith(0, {"PushVar G1"}), erOutOfStackRange},
       {"interface method without the interface", intf(3, std::string("\x01\x00", 2)),
-       call(0, {"Push 0:5", "PushVar G2"}), erOutOfStackRange},
+       callWith(0, {"Push 0:5", "PushVar G2"}), erOutOfStackRange},
       {"integer as interface", intf(3, std::string("\x01\x00", 2)),
-       call(0, {"Push 0:5", "Push 0:7", "PushVar G2"}), ErTypeMismatch},
+       callWith(0, {"Push 0:5", "Push 0:7", "PushVar G2"}), ErTypeMismatch},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -681,10 +659,9 @@ TItem* findItem(std::string name) { return name == "shared" ? sharedItem : nullp
 int32_t countOf(const TItem* item) { return item == nullptr ? -1 : item->Count(); }
 
 TEST_F(ClassImporterTest, HostFunctionsTakeAndReturnObjects) {
-  TItem host;
-  sharedItem = &host;
   RegisterHostObjectFunction<&findItem>(exec, "FindItem");
   RegisterHostObjectFunction<&countOf>(exec, "CountOf");
+  // G0 := FindItem('shared'); G1 := CountOf(G2).
   const std::string text = R"(
 main 2
 type 0 S32
@@ -698,7 +675,7 @@ proc 2 internal
   Call 0
   Pop
   Pop
-  Push G0
+  Push G2
   PushVar G1
   Call 1
   Pop
@@ -706,44 +683,40 @@ proc 2 internal
   Return
 var 1
 var 0
-)";
-  Load(text);
-  ASSERT_TRUE(Run().ok);
-  EXPECT_EQ(Object(0), importer.HandleFor(&host));
-  EXPECT_EQ(Entry(0)->Owner, TPSObjectOwner::Host);
-  EXPECT_EQ(Int(1), 4);
-  // No object found: nil, and nil passed on.
-  exec.Unload();
-  Load(text);
-  sharedItem = nullptr;
-  ASSERT_TRUE(Run().ok);
-  EXPECT_EQ(Object(0), nullptr);
-  EXPECT_EQ(Int(1), -1);
-  // A handle the host has forgotten, passed to a host function, is a script error.
-  exec.Unload();
-  Load(program({}, ""));
-  exec.Unload();
-  const std::string stale = R"(
-main 1
-type 0 S32
-type 1 Class "TITEM"
-proc 0 external "COUNTOF" "\x01\x00"
-proc 1 internal
-  Push G0
-  PushVar G1
-  Call 0
-  Pop
-  Pop
-  Return
 var 1
-var 0
 )";
-  Load(stale);
-  SetObject(0, importer.HandleFor(&host));
-  importer.Objects().Forget(&host);
-  const Outcome o = Run();
-  EXPECT_EQ(o.code, erCustomError) << o;
-  EXPECT_EQ(o.text, kStaleObjectText) << o;
+  struct Case {
+    const char* name;
+    bool shared;     // FindItem finds the item
+    int argument;    // CountOf gets 0 nil, 1 the item, 2 the item after the host forgot it
+    int32_t count;
+    TIFException code;
+  } cases[] = {
+      {"found and passed", true, 1, 4, ErNoError},
+      {"nothing found, nil passed", false, 0, -1, ErNoError},
+      {"forgotten object passed", true, 2, 0, erCustomError},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TItem host;
+    sharedItem = c.shared ? &host : nullptr;
+    Load(text);
+    SetObject(2, c.argument == 0 ? nullptr : importer.HandleFor(&host));
+    if (c.argument == 2) importer.Objects().Forget(&host);
+    const Outcome o = Run();
+    EXPECT_EQ(o.code, c.code) << o;
+    if (c.code == ErNoError) {
+      EXPECT_EQ(Int(1), c.count);
+      EXPECT_EQ(Object(0), c.shared ? importer.HandleFor(&host) : nullptr);
+      if (c.shared) {
+        EXPECT_EQ(Entry(0)->Owner, TPSObjectOwner::Host);
+      }
+    } else {
+      EXPECT_EQ(o.text, kStaleObjectText) << o;
+    }
+    exec.Unload();
+    importer.Objects().Forget(&host);
+  }
 }
 
 }  // namespace

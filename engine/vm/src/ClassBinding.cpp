@@ -174,6 +174,9 @@ bool memberHandler(TPSExec& exec, TPSExternalProcRec& proc, TPSStack&, TPSStack&
       TPSRuntimeClass& named = namedClass(exec, importer, self, *bound.Owner);
       const TPSRuntimeClassMember& m =
           bound.Kind == mkVirtualConstructor ? resolveVirtual(bound, named) : bound;
+      // A virtual constructor builds the class named or nothing: a class without its own
+      // registration of the constructor (abstract on the host's side) is not built as an ancestor.
+      if (bound.Kind == mkVirtualConstructor && m.IsConstructor() && m.Owner != &named) return false;
       TPSRuntimeClass& built = bound.Kind == mkConstructor ? *bound.Owner : named;
       TPSClassCall call{exec, stack, importer, m, nullptr, built, b.hasResult};
       return m.Call(call);
@@ -199,6 +202,9 @@ bool memberHandler(TPSExec& exec, TPSExternalProcRec& proc, TPSStack&, TPSStack&
     const TPSRuntimeClassMember& m =
         bound.Kind == mkVirtualMethod ? resolveVirtual(bound, cls) : bound;
     void* object = cls.Upcast(e->Object, *m.Owner);
+    // A member of a script-side ancestor the object's C++ type does not derive from.
+    if (object == nullptr && m.Kind != mkClassMethod)
+      throw ClassFault(erCustomError, std::string(kCannotCastObjectText));
     TPSClassCall call{exec, stack, importer, m, m.Kind == mkClassMethod ? nullptr : object, cls,
                       b.hasResult};
     return b.write ? m.Write(call) : m.Call(call);

@@ -207,6 +207,15 @@ public:
                &destroyAs<T>);
   }
 
+  // Adds T under a script-side parent its C++ type does not derive from (a C++ root class shown
+  // below an ancestor such as TPersistent). The parent's members that need the object cannot
+  // reach a T ("Cannot cast an object"); Free, class-level members, ancestry tests and virtual
+  // members that T registers itself work.
+  template <class T>
+  TPSRuntimeClass& AddUnder(std::string_view name, TPSRuntimeClass& parent) {
+    return add(name, typeid(T), &parent, &unrelated, nullptr, &destroyAs<T>);
+  }
+
   // The class of a name (any letter case) or of a C++ type, nullptr when not added.
   TPSRuntimeClass* FindClass(std::string_view name) const;
   template <class T>
@@ -246,7 +255,8 @@ public:
   // destroyed when the executor unloads. A container bound through the importer must be unloaded
   // before the importer goes: its member procedures refer to the importer's members.
   void AttachTo(TPSExec& exec);
-  // Undoes AttachTo; the destructor does it too.
+  // Undoes AttachTo; the destructor does it too, so an attached importer must go (or be
+  // detached) before its executor.
   void Detach();
 
   // ObjectModel
@@ -257,6 +267,7 @@ private:
   TPSRuntimeClass& add(std::string_view name, std::type_index type, TPSRuntimeClass* parent,
                        void* (*toParent)(void*), void* (*fromParent)(void*), void (*destroy)(void*));
 
+  static void* unrelated(void*) { return nullptr; }
   template <class T>
   static void destroyAs(void* p) {
     if constexpr (std::is_destructible_v<T>) delete static_cast<T*>(p);

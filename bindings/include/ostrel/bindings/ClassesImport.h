@@ -1,0 +1,32 @@
+// The string lists and streams of the desktop class library, as scripts see them: TObject,
+// TPersistent, TStrings, TStringList and the TStream family (ui/Strings.h, ui/Streams.h).
+//
+// Each side is registered separately and matched by name:
+// - at compile time the declarations (types, constants, classes with their methods and
+//   properties) go to the compiler, from its OnUses hook for "SYSTEM";
+// - at run time the C++ classes behind them and a helper per member go to the class importer.
+//
+// Objects: what a script creates belongs to the script (freed by Free or when the executor
+// unloads). A string list's Objects hold the script's object values as they are; reading one back
+// gives the same value, checked like any other when it is used.
+#pragma once
+
+namespace ostrel::front {
+class TPSPascalCompiler;
+}
+namespace ostrel::vm {
+class TPSRuntimeClassImporter;
+}
+
+namespace ostrel::bindings {
+
+struct ClassesImportOptions {
+  bool EnableStreams = true;  // the TStream family
+};
+
+// Declares the types, constants and classes to a compiler that is compiling.
+void RegisterClassesCompileTime(front::TPSPascalCompiler& compiler, const ClassesImportOptions& options = {});
+// Adds the classes and their members to the run-time class importer.
+void RegisterClassesRuntime(vm::TPSRuntimeClassImporter& importer, const ClassesImportOptions& options = {});
+
+}  // namespace ostrel::bindings

@@ -1,0 +1,142 @@
+// The compile-time side of the string list and stream bindings: declarations, in registration
+// order, as scripts are checked against them.
+#include <cstdint>
+#include <string_view>
+
+#include "ostrel/bindings/ClassesImport.h"
+#include "ostrel/front/CompileTimeClasses.h"
+#include "ostrel/front/Compiler.h"
+#include "ostrel/front/CompilerException.h"
+
+namespace ostrel::bindings {
+
+namespace {
+
+using front::TPSCompileTimeClass;
+using front::TPSPascalCompiler;
+using front::TPSPropertyAccess;
+
+struct Property {
+  std::string_view name;
+  std::string_view types;  // the property type, then the index types
+  TPSPropertyAccess access;
+};
+
+constexpr TPSPropertyAccess RW = TPSPropertyAccess::ReadWrite;
+constexpr TPSPropertyAccess RO = TPSPropertyAccess::ReadOnly;
+
+// A declaration the registration refuses is a fault of this table, not of the script.
+void check(bool ok, std::string_view what) {
+  if (!ok) throw front::EPSCompilerException("Unable to register " + std::string(what));
+}
+
+TPSCompileTimeClass& addClass(TPSPascalCompiler& c, std::string_view parent, std::string_view name,
+                              std::initializer_list<std::string_view> methods,
+                              std::initializer_list<Property> properties = {}) {
+  TPSCompileTimeClass* p = parent.empty() ? nullptr : c.FindClass(parent);
+  TPSCompileTimeClass* cls = c.AddClassN(p, name);
+  check(cls != nullptr, name);
+  for (std::string_view m : methods) check(cls->RegisterMethod(m), m);
+  for (const Property& p : properties) check(cls->RegisterProperty(p.name, p.types, p.access), p.name);
+  return *cls;
+}
+
+void addIntConstant(TPSPascalCompiler& c, std::string_view name, int64_t value) {
+  c.AddConstantN(name, "Integer")->SetInt(value);
+}
+
+void addCharConstant(TPSPascalCompiler& c, std::string_view name, char value) {
+  c.AddConstantN(name, "Char")->SetString(std::string_view(&value, 1));
+}
+
+}  // namespace
+
+void RegisterClassesCompileTime(TPSPascalCompiler& c, const ClassesImportOptions& options) {
+  // The basic classes first: the event types name TObject.
+  addClass(c, "", "TObject", {"constructor Create", "procedure Free"});
+  addClass(c, "TObject", "TPersistent", {"procedure Assign(Source: TPersistent)"});
+
+  c.AddTypeS("TDuplicates", "(dupIgnore, dupAccept, dupError)");
+  c.AddTypeS("TNotifyEvent", "procedure (Sender: TObject)");
+  c.AddTypeS("TGetStrProc", "procedure(const S: string)");
+
+  addIntConstant(c, "soFromBeginning", 0);
+  addIntConstant(c, "soFromCurrent", 1);
+  addIntConstant(c, "soFromEnd", 2);
+  addCharConstant(c, "toEOF", '\0');
+  addCharConstant(c, "toSymbol", '\1');
+  addCharConstant(c, "toString", '\2');
+  addCharConstant(c, "ToInteger", '\3');
+  addCharConstant(c, "toFloat", '\4');
+  // 65535, not a bit flag.
+  addIntConstant(c, "fmCreate", 65535);
+  addIntConstant(c, "fmOpenRead", 0);
+  addIntConstant(c, "fmOpenWrite", 1);
+  addIntConstant(c, "fmOpenReadWrite", 2);
+  addIntConstant(c, "fmShareCompat", 0);
+  addIntConstant(c, "fmShareExclusive", 16);
+  addIntConstant(c, "fmShareDenyWrite", 32);
+  addIntConstant(c, "fmShareDenyRead", 48);
+  addIntConstant(c, "fmShareDenyNone", 64);
+
+  if (options.EnableStreams) {
+    addClass(c, "TObject", "TStream",
+             {"function Read(Buffer: string; Count: LongInt): LongInt",
+              "function Write(Buffer: string; Count: LongInt): LongInt",
+              "function Seek(Offset: LongInt; Origin: Word): LongInt",
+              "procedure ReadBuffer(Buffer: string; Count: LongInt)",
+              "procedure WriteBuffer(Buffer: string; Count: LongInt)",
+              "function CopyFrom(Source: TStream; Count: Integer): LongInt"},
+             {{"Position", "LongInt", RW}, {"Size", "LongInt", RW}});
+  }
+
+  TPSCompileTimeClass& strings = addClass(
+      c, "TPersistent", "TStrings",
+      {"function Add(S: string): Integer", "procedure Append(S: string)", "procedure AddStrings(Strings: TStrings)",
+       "procedure Clear", "procedure Delete(Index: Integer)", "function IndexOf(const S: string): Integer",
+       "procedure Insert(Index: Integer; S: string)", "procedure LoadFromFile(FileName: string)",
+       "procedure SaveToFile(FileName: string)", "procedure BeginUpdate", "procedure EndUpdate",
+       "function Equals(Strings: TStrings): Boolean", "procedure Exchange(Index1, Index2: Integer)",
+       "function IndexOfName(Name: string): Integer",
+       "procedure Move(CurIndex, NewIndex: Integer)", "procedure SetText(Text: PChar)",
+       "function AddObject(S: string; AObject: TObject): Integer", "function GetText: PChar",
+       "function IndexOfObject(AObject: TObject): Integer",
+       "procedure InsertObject(Index: Integer; S: string; AObject: TObject)"},
+      {{"Capacity", "Integer", RW},
+       {"Delimiter", "Char", RW},
+       {"DelimitedText", "string", RW},
+       {"NameValueSeparator", "Char", RW},
+       {"QuoteChar", "Char", RW},
+       {"Count", "Integer", RO},
+       {"Text", "string", RW},
+       {"CommaText", "string", RW},
+       {"Strings", "string Integer", RW},
+       {"Objects", "TObject Integer", RW},
+       {"Names", "string Integer", RO},
+       {"Values", "string string", RW},
+       {"ValueFromIndex", "string Integer", RW}});
+  if (options.EnableStreams) {
+    check(strings.RegisterMethod("procedure LoadFromStream(Stream: TStream)"), "LoadFromStream");
+    check(strings.RegisterMethod("procedure SaveToStream(Stream: TStream)"), "SaveToStream");
+  }
+  check(strings.SetDefaultProperty("Strings"), "Strings");
+
+  addClass(c, "TStrings", "TStringList", {"function Find(S: string; var Index: Integer): Boolean", "procedure Sort"},
+           {{"CaseSensitive", "Boolean", RW},
+            {"Duplicates", "TDuplicates", RW},
+            {"Sorted", "Boolean", RW},
+            {"OnChange", "TNotifyEvent", RW},
+            {"OnChanging", "TNotifyEvent", RW}});
+
+  if (!options.EnableStreams) return;
+  addClass(c, "TStream", "THandleStream", {"constructor Create(AHandle: Integer)"}, {{"Handle", "Integer", RO}});
+  addClass(c, "THandleStream", "TFileStream", {"constructor Create(FileName: string; Mode: Word)"});
+  addClass(c, "TStream", "TStringStream", {"constructor Create(AString: string)"});
+  addClass(c, "TStream", "TCustomMemoryStream",
+           {"procedure SaveToStream(Stream: TStream)", "procedure SaveToFile(FileName: string)"});
+  addClass(c, "TCustomMemoryStream", "TMemoryStream",
+           {"procedure Clear", "procedure LoadFromStream(Stream: TStream)", "procedure LoadFromFile(FileName: string)",
+            "procedure SetSize(NewSize: LongInt)"});
+}
+
+}  // namespace ostrel::bindings
