@@ -14,6 +14,7 @@
 #include "ostrel/ui/Strings.h"
 #include "ostrel/vm/Assembler.h"
 #include "ostrel/vm/ClassImporter.h"
+#include "ostrel/vm/HostFunction.h"
 #include "ostrel/vm/Exec.h"
 #include "ostrel/vm/Memory.h"
 #include "ostrel/vm/ValueAccess.h"
@@ -207,6 +208,79 @@ TEST_F(ClassesRuntime, AStreamWhereAStringListIsExpectedIsRefused) {
                    callWith(0, {"Push 1:5", "PushVar G5"}) + "  Assign G7, G5\n" + callWith(1, {"Push G7", "PushVar G2"})));
   EXPECT_EQ(exec.ExceptionCode(), erCustomError);
   EXPECT_EQ(exec.ExceptionText(), "Cannot cast an object");
+}
+
+// ---- Compiled scripts -----------------------------------------------------------------------------------
+
+std::vector<std::string> reported;
+void report(const std::string& s) { reported.push_back(s); }
+
+struct ScriptCase {
+  const char* name;
+  const char* script;
+  std::vector<std::string> expected;  // what the script reports, in order
+  const char* error;                  // the run's error text, nullptr for none
+};
+
+TEST(ClassesScripts, CompiledScriptsUseTheBoundClasses) {
+  const ScriptCase cases[] = {
+      {"constructor, properties, Free",
+       "var S: TStringStream; begin S := TStringStream.Create('hello'); Report(IntToStr(S.Size));"
+       " S.Position := 2; Report(IntToStr(S.Position)); S.Free; end.",
+       {"5", "2"},
+       nullptr},
+      {"object given to another member",
+       "var S: TStringStream; T: TStringStream; begin S := TStringStream.Create('abc');"
+       " T := TStringStream.Create(''); T.CopyFrom(S, 0); Report(IntToStr(T.Size)); end.",
+       {"3"},
+       nullptr},
+      {"conversion to an ancestor class",
+       "var O: TObject; begin O := TStringStream.Create('abcd'); Report(IntToStr(TStream(O).Size)); end.",
+       {"4"},
+       nullptr},
+      {"conversion to an unrelated class",
+       "var O: TObject; begin O := TStringStream.Create('abcd'); Report('made'); Report(IntToStr(TStrings(O).Count)); end.",
+       {"made"},
+       "Cannot cast an object"},
+      {"freed object used again",
+       "var S: TStringStream; begin S := TStringStream.Create('x'); S.Free; Report('freed');"
+       " Report(IntToStr(S.Size)); end.",
+       {"freed"},
+       "Object was freed or is unknown"},
+  };
+  for (const ScriptCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    reported.clear();
+    front::TPSPascalCompiler compiler;
+    compiler.OnUses = [](front::TPSPascalCompiler& comp, const std::string& unit) {
+      if (unit != "SYSTEM") return true;
+      RegisterClassesCompileTime(comp);
+      comp.AddDelphiFunction("procedure Report(const S: string)");
+      return true;
+    };
+    const bool compiled = compiler.Compile(c.script);
+    for (size_t i = 0; i < compiler.MsgCount(); ++i) ADD_FAILURE() << compiler.Msg(i).FullText();
+    ASSERT_TRUE(compiled);
+    std::string container;
+    ASSERT_TRUE(compiler.GetOutput(container));
+
+    TPSExec exec;
+    TPSRuntimeClassImporter importer;
+    RegisterClassesRuntime(importer);
+    importer.AttachTo(exec);
+    RegisterHostFunction<&report>(exec, "Report");
+    ASSERT_TRUE(exec.LoadContainer(container)) << exec.ExceptionText();
+    const bool ok = exec.Run();
+    EXPECT_EQ(reported, c.expected);
+    if (c.error == nullptr) {
+      EXPECT_TRUE(ok) << exec.ExceptionText();
+    } else {
+      EXPECT_FALSE(ok);
+      EXPECT_EQ(exec.ExceptionText(), c.error);
+    }
+    exec.Unload();
+    EXPECT_EQ(importer.Objects().Count(), 0u);
+  }
 }
 
 }  // namespace
