@@ -101,6 +101,10 @@ const ProgramCase kPrograms[] = {
      "var a: array[1..3] of Integer; i, s: Integer; begin for i := 1 to 3 do a[i] := i * 10; s := 0;"
      " for i := 3 downto 1 do s := s * 100 + a[i]; Print(IntToStr(s) + ' ' + IntToStr(a[1])); end.",
      "302010 10\n"},
+    {"StaticArrayShiftedIndex",
+     "var a: array[1..4] of Integer; i: Integer; begin for i := 1 to 4 do a[i] := i; i := 2;"
+     " Print(IntToStr(a[i + 1]) + IntToStr(a[i - 1 + 2]) + IntToStr(a[i + 2]) + IntToStr(a[5 - i])); end.",
+     "3343\n"},
     {"DynamicArray",
      "var a: array of Integer; i: Integer; begin SetLength(a, 4); for i := 0 to 3 do a[i] := i + 1;"
      " a[a[0]] := 9; Print(IntToStr(Length(a)) + ' ' + IntToStr(a[1] + a[3])); end.",
@@ -154,6 +158,11 @@ const ProgramCase kPrograms[] = {
      "var c: Currency; begin c := Currency(12.34); c := c + Currency(1.5); c := Currency(2) * c;"
      " Print(FloatToStr(c)); end.",
      "27.68\n"},
+    {"ByteAndEnumCounters",
+     "type TC = (cRed, cGreen, cBlue); var b: Byte; c: TC; begin for b := 253 to 255 do Print(IntToStr(b));"
+     " Print(IntToStr(b)); for c := cBlue downto cRed do Print(IntToStr(Ord(c))); for b := 2 downto 0 do ;"
+     " Print(IntToStr(b)); for b := 3 to 2 do ; Print(IntToStr(b)); end.",
+     "253\n254\n255\n255\n2\n1\n0\n0\n3\n"},
     {"ProceduralVariable",
      "type TF = function(x: Integer): Integer; function Dbl(x: Integer): Integer; begin Result := x * 2; end;"
      " var f: TF; begin f := @Dbl; Print(IntToStr(f(21))); end.",

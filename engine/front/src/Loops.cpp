@@ -4,6 +4,8 @@
 // label to after its last jump; break and continue targets lie inside that window, so both keep
 // the temporary and drop only what was allocated after it.
 
+#include <optional>
+
 #include "CompilerInternal.h"
 #include "ostrel/front/TypeRules.h"
 
@@ -156,11 +158,38 @@ bool TPSPascalCompiler::CompileFor(TPSBlockInfo& block) {
   TPSLoopState saved = EnterLoop(TempDepth(), TempDepth());
   if (!CompileSubBlock(block, BK::bkStatement)) return false;
   const auto step = static_cast<std::uint32_t>(Code().size());
+  // A narrow counter that reaches the end of its type would wrap round and run for ever
+  // (for b := 0 to 255 with a Byte): the loop ends there instead, the counter staying at the limit.
+  std::optional<JumpSite> atLimit;
+  {
+    const std::uint8_t code = BaseCodeOf(type);
+    const std::uint32_t bits = OrdinalBits(code);
+    if (code == btEnum || (IsIntTypeCode(code) && bits < 32)) {
+      TPSConstData limit;
+      limit.Type = ResolveType(type);
+      if (code == btEnum) {
+        limit.Int = down ? 0 : static_cast<TPSEnumType*>(ResolveType(type))->HighValue;
+      } else {
+        const bool isSigned = !IsUnsignedCode(code);
+        const std::int64_t max = isSigned ? (std::int64_t{1} << (bits - 1)) - 1 : (std::int64_t{1} << bits) - 1;
+        limit.Int = down ? (isSigned ? -max - 1 : 0) : max;
+      }
+      Operand limitOp;
+      ConstantOperand(limit, limitOp);
+      EmitOp(vm::opCompare);
+      Code().push_back(static_cast<char>(vm::cmpEQ));
+      EmitOperand(flag);
+      EmitOperand(counter.Op);
+      EmitOperand(limitOp);
+      atLimit = EmitCondJump(vm::opCondGoto, flag);
+    }
+  }
   EmitOp(down ? vm::opDec : vm::opInc);
   EmitOperand(counter.Op);
   EmitJumpBack(vm::opGoto, loopStart);
   const auto end = static_cast<std::uint32_t>(Code().size());
   PatchJump(toEnd, end);
+  if (atLimit) PatchJump(*atLimit, end);
   RecordJumpRange(loopStart);
   ReleaseTo(mark);
   LeaveLoop(std::move(saved), end, step);

@@ -385,6 +385,23 @@ TPSPascalCompiler::ValuePtr TPSPascalCompiler::SelectElement(ValuePtr base, TPSA
       sub = std::move(number);
     } else {
       auto value = std::make_unique<TPSSubValue>();
+      // i + c or i - c against the low bound: the constants meet at compile time, so a[j + 1] on
+      // array[1..n] reads element j without computing anything.
+      if (low != 0 && index->Kind() == Kind::BinaryOp) {
+        auto& sum = static_cast<TPSBinValueOp&>(*index);
+        const bool add = sum.Operator == TPSBinOperator::otAdd;
+        if ((add || sum.Operator == TPSBinOperator::otSub) && sum.Val2->Kind() == Kind::Data &&
+            IsIntegerCode(BaseCodeOf(ResultTypeOf(*sum.Val1))) &&
+            IsIntegerCode(static_cast<TPSValueData&>(*sum.Val2).Data.Code())) {
+          const std::int64_t c = static_cast<TPSValueData&>(*sum.Val2).Data.Int;
+          const std::int64_t rest = (add ? c : -c) - low;
+          if (rest == 0) {
+            ValuePtr plain = std::move(sum.Val1);
+            index = std::move(plain);
+            low = 0;
+          }
+        }
+      }
       if (low != 0) {
         TPSConstData lowData;
         lowData.Type = predefined_.LongInt;

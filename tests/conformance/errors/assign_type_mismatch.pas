@@ -1,0 +1,8 @@
+var
+  i: Integer;
+  s: string;
+begin
+  s := 'x';
+  i := s;
+end.
+// expect error: 6:9: Type mismatch

@@ -1,0 +1,4 @@
+begin
+  Frobnicate(1);
+end.
+// expect error: 2:3: Unknown identifier 'Frobnicate'
