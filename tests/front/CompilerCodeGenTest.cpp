@@ -189,3 +189,37 @@ TEST(CodeGen, EmptyProgramContainer) {
 
 }  // namespace
 }  // namespace ostrel::front
+
+namespace ostrel::front {
+namespace {
+
+// Classes: `as` is the checked conversion (Calc As with the class's type number), `is` compares
+// with it, and Assigned compares the object with a cleared value of its own type.
+TEST(CodeGen, ClassConversionsAndAssigned) {
+  const auto setup = [](TPSPascalCompiler& c) {
+    c.OnUses = OnSystem([](TPSPascalCompiler& compiler) {
+      TPSCompileTimeClass* base = compiler.AddClassN(nullptr, "TObject");
+      TPSCompileTimeClass* foo = compiler.AddClassN(base, "TFoo");
+      foo->RegisterMethod("function Size: Integer;");
+    });
+  };
+  const CompileResult r = CompileScript(
+      "var o: TObject; f: TFoo; b: Boolean; n: Integer;"
+      " begin f := o as TFoo; b := o is TFoo; b := Assigned(o); n := f.Size; end.",
+      setup);
+  ASSERT_TRUE(r.Ok) << Joined(r.Messages);
+  const std::string code = ProcCode(r, 0);
+  const std::string foo = r.Lines("type ").back();  // TFoo is the last type numbered
+  const std::string fooNo = foo.substr(5, foo.find(' ', 5) - 5);
+  // Type 10 is LongWord in the predefined prefix: the class's number travels as a LongWord.
+  EXPECT_NE(code.find("     0  Assign G1, G0\n    11  Calc As G1, 10:" + fooNo + "\n"), std::string::npos) << code;
+  EXPECT_NE(code.find("Compare Is G2, G0, 10:" + fooNo + "\n"), std::string::npos) << code;
+  // Assigned(o): o against a cleared TObject (numbered just before TFoo, declared first).
+  const std::string objectNo = std::to_string(std::stoi(fooNo) - 1);
+  EXPECT_NE(code.find("PushType " + objectNo + "\n    53  Compare NE G2, G0, L0\n"), std::string::npos) << code;
+  EXPECT_EQ(code.find("ASSIGNED"), std::string::npos);
+  EXPECT_EQ(r.Lines("proc 1 ").size(), 1u);  // the method's external procedure
+}
+
+}  // namespace
+}  // namespace ostrel::front

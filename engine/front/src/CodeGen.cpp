@@ -471,7 +471,18 @@ bool TPSPascalCompiler::WriteCalculation(const Dest& dest, TPSBinValueOp& node) 
     }
   }
   if (op <= static_cast<std::uint8_t>(TPSBinOperator::otIntDiv)) {
-    if (!WriteAssignment(dest, *node.Val1)) return false;
+    if (node.Operator == TPSBinOperator::otAs) {
+      // The object goes in unchecked (an ancestor's value into the target class); Calc As checks it.
+      const std::uint32_t mark = TempDepth();
+      Operand object;
+      if (!PrepareOperand(*node.Val1, ResultTypeOf(*node.Val1), true, object)) return false;
+      EmitOp(vm::opAssign);
+      EmitOperand(dest.Op);
+      EmitOperand(object);
+      ReleaseTo(mark);
+    } else if (!WriteAssignment(dest, *node.Val1)) {
+      return false;
+    }
     const bool boolean = BaseCodeOf(nodeType) == btEnum;
     std::optional<JumpSite> skip;
     if (boolean && (CompilerOptions & icBooleanShortCircuit) &&
