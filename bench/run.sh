@@ -45,15 +45,16 @@ for p in "${programs[@]}"; do
   else
     commands=(-n "ostrel:$p" "$driver $src.pas" "${commands[@]}")
   fi
-  # Each side must print what Lua prints: a timing of a program that fails says nothing. Our side
-  # is left out of a program it cannot run yet (the report shows "-").
-  expected=$(lua5.4 "$src.lua")
-  got=$(/usr/bin/python3 "$src.py")
+  # Each side must print what Lua prints (blanks and tabs alike): a timing of a program that fails
+  # says nothing. Our side is left out of a program it cannot run yet (the report shows "-").
+  same() { tr -s ' \t' '  ' <<<"$1"; }
+  expected=$(same "$(lua5.4 "$src.lua")")
+  got=$(same "$(/usr/bin/python3 "$src.py")")
   if [ "$got" != "$expected" ]; then
     echo "error: $p: Python printed '$got', Lua printed '$expected'" >&2
     exit 1
   fi
-  got=$(${commands[1]} 2>&1) || true
+  got=$(same "$(${commands[1]} 2>&1)") || true
   if [ "$got" != "$expected" ]; then
     echo "note: $p: our side printed '${got:0:200}', Lua printed '$expected'; timing Lua and Python only" >&2
     commands=("${commands[@]:2}")

@@ -225,6 +225,86 @@ proc internal export "!MAIN" "-1"
   Return
 )",
      {"!MAIN at 24: reached with stack depth 0 and with depth 1 (from position 22)"}},
+    {"LeaveDropsTheSlotsPushedInsideTheBlocksItLeaves", R"(
+proc internal export "!MAIN" "-1"
+  PushType 0
+  @top:
+  PushTry @fin, -, -, @end
+  PushType 1
+  PushTry -, @ex, -, @end2
+  PushType 1
+  Leave @out
+  PopTry 0
+  @ex:
+  PopTry 2
+  @end2:
+  Pop
+  PopTry 0
+  @fin:
+  PopTry 1
+  @end:
+  Goto @top
+  @out:
+  Pop
+  Return
+)",
+     {}},
+    {"LeaveWithinItsBlockIsAPlainJump", R"(
+proc internal export "!MAIN" "-1"
+  PushTry @fin, -, -, @end
+  PushType 1
+  Leave @inside
+  @inside:
+  Pop
+  PopTry 0
+  @fin:
+  PopTry 1
+  @end:
+  Return
+)",
+     {}},
+    {"LeaveLandingWithTheWrongDepth", R"(
+proc internal export "!MAIN" "-1"
+  PushTry @fin, -, -, @end
+  PushType 1
+  Leave @out
+  PopTry 0
+  @fin:
+  PopTry 1
+  @end:
+  PushType 1
+  @out:
+  Pop
+  Return
+)",
+     {"!MAIN at 36: Pop at stack depth 0 takes the depth below zero",
+      "!MAIN at 36: reached with stack depth 0 and with depth 1 (from position 31)"}},
+    {"ReturnInsideATryKeepsTheTemporariesItWasEnteredWith", R"(
+proc internal export "!MAIN" "-1"
+  PushType 0
+  PushTry @fin, -, -, @end
+  PushType 1
+  Pop
+  Return
+  PopTry 0
+  @fin:
+  PopTry 1
+  @end:
+  Pop
+  Return
+)",
+     {}},
+    {"ReturnInsideATryWithATemporaryOfItsOwn", R"(
+proc internal export "!MAIN" "-1"
+  PushTry @fin, -, -, @end
+  PushType 1
+  Return
+  @fin:
+  PopTry 1
+  @end:
+  Return
+)",
+     {"!MAIN at 22: returns with stack depth 1, expected 0"}},
     {"JumpOutsideTheCode", R"(
 proc internal export "!MAIN" "-1"
   Goto +100

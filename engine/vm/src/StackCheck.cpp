@@ -10,9 +10,6 @@ namespace {
 
 constexpr int64_t kUnknown = -1;
 
-// opLeave: a jump out of try blocks (value 27 in the opcode table).
-constexpr uint8_t kOpLeave = 27;
-
 // How many stack slots a call of the procedure reads: its parameters and, for a function, the
 // result reference. Unknown for procedures bound by a special importer, whose declarations belong
 // to the importer.
@@ -173,18 +170,20 @@ private:
       case opPop2Goto:
         after -= 2;
         break;
-      case kOpLeave:
+      case opLeave:
         after = DepthAfterLeave(ins, before);
         break;
       case opCall:
         CheckCall(ins, before);
         break;
-      case opReturn:
-        if (before != returnDepth_) {
+      case opReturn: {
+        const int64_t expected = ReturnDepthAt(ins.Position);
+        if (before != expected) {
           Issue(ins.Position, "returns with stack depth " + std::to_string(before) + ", expected " +
-                                  std::to_string(returnDepth_));
+                                  std::to_string(expected));
         }
         break;
+      }
       case opPushTry:
         for (uint32_t part : ins.Try) {
           if (part != kTryAbsent) Reach(ins.Position, next + int64_t(int32_t(part)), before);
@@ -205,6 +204,21 @@ private:
       return;
     }
     Reach(ins.Position, next, after);
+  }
+
+  // The depth an opReturn must find: the routine's declared locals, or inside try blocks the depth
+  // the innermost block was entered with. Its finally parts run with the slots that were alive at
+  // its opPushTry, so the temporaries pushed before it must stay; the ones pushed inside it are
+  // released like anywhere else.
+  int64_t ReturnDepthAt(uint32_t pos) const {
+    const TryRange* innermost = nullptr;
+    for (const TryRange& t : tries_) {
+      if (t.Start <= pos && int64_t(pos) < t.End && (innermost == nullptr || t.Start > innermost->Start)) {
+        innermost = &t;
+      }
+    }
+    if (innermost == nullptr || depth_[innermost->Instruction] == kUnknown) return returnDepth_;
+    return depth_[innermost->Instruction];
   }
 
   // Leaving try blocks drops the call stack to what it held when the outermost block left was

@@ -16,8 +16,10 @@
 // Findings (each names the procedure and the byte position of the instruction):
 //   - two paths reach one instruction with different depths;
 //   - an instruction would take the depth below zero;
-//   - an opReturn is reached with a depth other than the procedure's expected one (its declared
-//     locals, which stay on the stack until the return removes them; 0 unless given);
+//   - an opReturn is reached with a depth other than the procedure's expected one: its declared
+//     locals, which stay on the stack until the return removes them (0 unless given), or inside
+//     try blocks the depth the innermost block was entered with (its finally parts still use the
+//     temporaries alive then);
 //   - a call with fewer slots than its callee needs;
 //   - a jump or try part outside the code or into the middle of an instruction, code that runs
 //     past its end, an instruction that does not decode.
