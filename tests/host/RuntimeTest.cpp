@@ -10,6 +10,7 @@
 #include "HostTestSupport.h"
 #include "TestSupport.h"
 #include "ostrel/hostlib/DebugText.h"
+#include "ostrel/hostlib/PathFunctions.h"
 
 namespace ostrel::host {
 namespace {
@@ -74,6 +75,65 @@ TEST(RunScript, ReportLinesInCompilerOrder) {
   }
 }
 
+TEST(RunScript, RunTimeErrorsFailTheRunButAreNotReported) {
+  const std::vector<RunCase> cases = {
+      {"run-time error after a clean compile", {"var i: Integer;", "begin", "  i := 0;", "  i := 1 div i;", "end."}, false, ""},
+      {"a hint, then a run-time error: only the hint",
+       {"procedure P;", "var Unused: Integer;", "begin end;", "var i: Integer;", "begin", "  i := 0;",
+        "  i := 1 div i;", "end."},
+       false,
+       "2|5| Variable 'UNUSED' never used | Hint\n"},
+      {"an exception the script raises itself", {"begin", "  RaiseException(erCustomError, 'stop');", "end."}, false, ""},
+  };
+  for (const RunCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TfrmRuntime form;
+    EXPECT_EQ(form.RunScript(c.lines), c.ok);
+    EXPECT_EQ(form.Messages, c.messages);
+    EXPECT_NE(form.sysScript.Exec().Status(), vm::stPaused) << "the failed run is ended";
+  }
+}
+
+// Host functions reached through the registration table, their results seen in the debug text.
+TEST(RunScript, HostFunctionsAnswerThroughTheTable) {
+  struct Case {
+    const char* statement;
+    const char* debugText;
+  };
+  const Case cases[] = {
+      {"WriteLn('a')", "\na"},
+      {"begin debugWrite('a'); WriteLn('b') end", "\na\nb"},
+      {"WriteLn(strCommaThousand(-123456))", "\n-123,456"},
+      {"WriteLn(strStripChar('a-b-c', '-'))", "\nabc"},
+      {"begin strParseURL('ftp://u:p@h:21/d/f', s1, s2, s3, s4, s5, s6); WriteLn(s1 + '|' + s2 + '|' + s3 + '|' + s4 + '|' + s5 + '|' + s6) end",
+       "\nftp|u|p|h|21|/d/f"},
+      {"WriteLn(stCR + stLF + stCRLF)", "\n\n\r\n\r"},
+      {"WriteLn(ExtractFileExt('.bashrc') + '|' + strExtractFileExt('a.b.c'))", nullptr},
+      {"if fileExists('/') = FileExistsUTF8('/') then WriteLn('same')", "\nsame"},
+      {"WriteLn(IntToStr(Random(0)))", "\n0"},
+      {"WriteLn(scr_Name + scr_Ext + '|' + scr_Log)", "\nrun.ostr.ostr|/s/run.log"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.statement);
+    TfrmRuntime form;
+    form.sysScript.MainFileName = "/s/run.ostr";
+    ASSERT_TRUE(form.RunScript({"var s1, s2, s3, s4, s5, s6: String;", "begin", c.statement, "end."})) << form.Messages;
+    if (c.debugText != nullptr) {
+      EXPECT_EQ(hostlib::debugBuffer(), c.debugText);
+    } else {
+      EXPECT_EQ(hostlib::debugBuffer(), "\n" + hostlib::strExtractFileExt(".bashrc") + "|.c");
+    }
+  }
+}
+
+TEST(RunScript, DebugSaveWritesTheDebugTextWithCrLf) {
+  ostrel::test::ScratchFolder dir;
+  TfrmRuntime form;
+  ASSERT_TRUE(form.RunScript({"begin", "WriteLn('a');", "debugSave('" + dir.file("out.txt") + "');", "end."}))
+      << form.Messages;
+  EXPECT_EQ(ostrel::test::readFile(dir.file("out.txt")), "\r\na\r\n");
+}
+
 TEST(RunScript, EachRunReplacesTheLastReport) {
   TfrmRuntime form;
   EXPECT_FALSE(form.RunScript({"var V: NoSuchType;"}));
@@ -118,8 +178,17 @@ TEST_F(IncludeFixture, IncludesAreFoundNextToTheMainScriptEvenAfterTheFolderChan
 
 TEST_F(IncludeFixture, DscIncludesAreInflated) {
   Put("lib.DSC", ZlibStream("const A = 1;\nconst B = A + 1;"));
-  EXPECT_TRUE(form_.RunScript({"{$I lib.DSC}", "const C = B;", "begin end."})) << form_.Messages;
+  EXPECT_TRUE(form_.RunScript({"{$I lib.DSC}", "begin WriteLn(IntToStr(B)) end."})) << form_.Messages;
   EXPECT_EQ(form_.Messages, "");
+  EXPECT_EQ(hostlib::debugBuffer(), "\n2");
+}
+
+TEST_F(IncludeFixture, TheRunningScriptSeesTheMainFolderAsCurrent) {
+  Put("data.txt", "x");
+  Put("first.pas", "const A = 1;");
+  EXPECT_TRUE(form_.RunScript({"{$I first.pas}", "begin if fileExists('data.txt') then WriteLn('found') end."}))
+      << form_.Messages;
+  EXPECT_EQ(hostlib::debugBuffer(), "\nfound");
 }
 
 TEST_F(IncludeFixture, FailingIncludesAreCompileErrors) {

@@ -132,6 +132,20 @@ TEST(ToolDisasm, PrintsTheCompiledContainer) {
   EXPECT_NE(bad.err.find("Unknown type 'NoType'"), std::string::npos);
 }
 
+TEST(ToolRun, PrintsTheDebugTextAndReportsRunTimeErrors) {
+  ScratchFolder dir;
+  writeFile(dir.file("hello.pas"), "begin\n  WriteLn('Hello');\n  WriteLn(strUpperCase('abc'));\nend.\n");
+  const ProgramRun hello = Tool({"run", dir.file("hello.pas")});
+  EXPECT_EQ(hello.exitCode, 0) << hello.err;
+  EXPECT_EQ(hello.out, "\nHello\nABC");
+
+  writeFile(dir.file("fails.pas"), "var i: Integer;\nbegin\n  WriteLn('before');\n  i := 0;\n  i := 1 div i;\nend.\n");
+  const ProgramRun fails = Tool({"run", dir.file("fails.pas")});
+  EXPECT_EQ(fails.exitCode, 1);
+  EXPECT_EQ(fails.out, "\nbefore");
+  EXPECT_EQ(fails.err, dir.file("fails.pas") + ": run-time error: divide by Zero\n");
+}
+
 TEST(ToolRun, ExitStatusAndMessages) {
   ScratchFolder dir;
   writeFile(dir.file("good.pas"), "begin end.\n");
@@ -147,12 +161,21 @@ TEST(ToolRun, ExitStatusAndMessages) {
 TEST(Runtime, RunsTheExampleAndReportsCompileErrorsOnStandardError) {
   const ProgramRun hello = Runtime(std::string(OSTREL_EXAMPLES) + "/hello.ostr");
   EXPECT_EQ(hello.exitCode, 0) << hello.err;
+  const ProgramRun shown = Tool({"run", std::string(OSTREL_EXAMPLES) + "/hello.ostr"});
+  EXPECT_EQ(shown.exitCode, 0) << shown.err;
+  EXPECT_EQ(shown.out,
+            "\nHello From Ostrel\nSquares: 1 4 9 16 25\nWords in the greeting: 3\nA big number: 1,234,567");
 
   ScratchFolder dir;
   writeFile(dir.file("bad.ostr"), "[Script]\r\nCount=2\r\n1=const K = 1;\r\n2=var V: NoType;\r\n");
   const ProgramRun bad = Runtime(dir.file("bad.ostr"));
   EXPECT_EQ(bad.exitCode, 1);
   EXPECT_NE(bad.err.find("2|8| Unknown type 'NoType' | Error"), std::string::npos) << bad.err;
+
+  writeFile(dir.file("fails.ostr"), "[Script]\r\nCount=3\r\n1=var i: Integer;\r\n2=begin i := 0; i := 1 div i;\r\n3=end.\r\n");
+  const ProgramRun fails = Runtime(dir.file("fails.ostr"));
+  EXPECT_EQ(fails.exitCode, 1);
+  EXPECT_EQ(fails.err, "") << "run-time errors are not reported";
 }
 
 }  // namespace
