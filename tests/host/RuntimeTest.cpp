@@ -214,5 +214,37 @@ TEST_F(IncludeFixture, FailingIncludesAreCompileErrors) {
   }
 }
 
+// The plug-ins the host carries: library imports declared by the script, and the stream classes.
+TEST(RunScript, PluginsGiveLibraryImportsAndClasses) {
+  struct Case {
+    const char* name;
+    Lines script;
+    const char* debugText;
+  };
+  const Case cases[] = {
+      {"library function",
+       {"function strlen(s: PChar): Integer; external 'strlen@libc.so.6 cdecl';",
+        "begin WriteLn(IntToStr(strlen('hello'))) end."},
+       "\n5"},
+      {"stream class",
+       {"var S: TStringStream;", "begin S := TStringStream.Create('abc'); WriteLn(IntToStr(S.Size)); S.Free end."},
+       "\n3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TfrmRuntime form;
+    ASSERT_TRUE(form.RunScript(c.script)) << form.Messages;
+    EXPECT_EQ(hostlib::debugBuffer(), c.debugText);
+  }
+}
+
+// A delay-loaded function of a library that does not exist fails only when it is called.
+TEST(RunScript, AMissingDelayLoadedLibraryFailsOnlyAtTheCall) {
+  TfrmRuntime form;
+  EXPECT_FALSE(form.RunScript({"function f: Integer; external 'f@libostrel-missing.so cdecl delayload';",
+                               "begin WriteLn('before'); f; WriteLn('after') end."}));
+  EXPECT_EQ(hostlib::debugBuffer(), "\nbefore");
+}
+
 }  // namespace
 }  // namespace ostrel::host

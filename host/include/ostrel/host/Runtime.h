@@ -8,12 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "ostrel/bindings/ClassesPlugin.h"
 #include "ostrel/front/CompilerMessages.h"
+#include "ostrel/script/DllPlugin.h"
 #include "ostrel/script/Script.h"
 
 namespace ostrel::host {
 
 class TfrmRuntime {
+  // The plug-ins that exist so far, declared before the component that lists them so that they
+  // outlive it.
+  bindings::TPSImport_Classes classesPlugin_;
+  script::TPSDllPlugin dllPlugin_;
+
  public:
   TfrmRuntime();
   TfrmRuntime(const TfrmRuntime&) = delete;
