@@ -234,6 +234,11 @@ TEST(ClassesScripts, CompiledScriptsUseTheBoundClasses) {
        " T := TStringStream.Create(''); T.CopyFrom(S, 0); Report(IntToStr(T.Size)); end.",
        {"3"},
        nullptr},
+      {"constructor declared by an ancestor builds the class named",
+       "var L: TStringList; begin L := TStringList.Create; L.Add('b'); L.Add('a'); L.Sort;"
+       " Report(L.Strings[0] + IntToStr(L.Count)); L.Free; end.",
+       {"a2"},
+       nullptr},
       {"conversion to an ancestor class",
        "var O: TObject; begin O := TStringStream.Create('abcd'); Report(IntToStr(TStream(O).Size)); end.",
        {"4"},

@@ -210,7 +210,10 @@ TPSPascalCompiler::ValuePtr TPSPascalCompiler::ReadTypeUse(TPSType* type) {
     number.Type = predefined_.LongWord;
     number.Int = TypeNo(t);
     ValuePtr call = MakeCall(UseClassItem(*item), item->Decl, std::make_unique<TPSValueData>(number), true);
-    return call ? ReadSelectors(std::move(call)) : nullptr;
+    if (!call) return nullptr;
+    // A constructor builds the class named before the dot, also when an ancestor declares it.
+    if (item->Kind() == TPSClassItemKind::Constructor) static_cast<TPSValueProc&>(*call).ResultType = t;
+    return ReadSelectors(std::move(call));
   }
   TPSConstData value;
   value.Type = FindBaseType(btTypeValue);
