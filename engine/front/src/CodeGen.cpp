@@ -430,20 +430,24 @@ bool TPSPascalCompiler::WriteAssignment(const Dest& dest, TPSValue& value) {
   return true;
 }
 
+bool TPSPascalCompiler::WriteThroughTemp(const Dest& dest, TPSType* type,
+                                         const std::function<bool(const Dest&)>& write) {
+  const std::uint32_t mark = TempDepth();
+  Dest temp;
+  temp.Type = type;
+  temp.Op = Operand{vm::okVar, vm::localRef(AllocTemp(type)), 0, {}};
+  if (!write(temp)) return false;
+  EmitOp(vm::opAssign);
+  EmitOperand(dest.Op);
+  EmitOperand(temp.Op);
+  ReleaseTo(mark);
+  return true;
+}
+
 bool TPSPascalCompiler::WriteCalculation(const Dest& dest, TPSBinValueOp& node) {
   TPSType* nodeType = ResolveType(node.Type);
-  if (nodeType != ResolveType(dest.Type)) {
-    const std::uint32_t mark = TempDepth();
-    Dest temp;
-    temp.Type = nodeType;
-    temp.Op = Operand{vm::okVar, vm::localRef(AllocTemp(nodeType)), 0, {}};
-    if (!WriteCalculation(temp, node)) return false;
-    EmitOp(vm::opAssign);
-    EmitOperand(dest.Op);
-    EmitOperand(temp.Op);
-    ReleaseTo(mark);
-    return true;
-  }
+  if (nodeType != ResolveType(dest.Type))
+    return WriteThroughTemp(dest, nodeType, [&](const Dest& temp) { return WriteCalculation(temp, node); });
   const auto op = static_cast<std::uint8_t>(node.Operator);
   if (IsIntTypeCode(BaseCodeOf(nodeType)) && IsIntegerCode(BaseCodeOf(ResultTypeOf(*node.Val2)))) {
     // Integer results are the exact value cut to the node's width, as folding computes them.
@@ -595,18 +599,8 @@ bool TPSPascalCompiler::WriteUnary(const Dest& dest, TPSUnValueOp& node) {
       return true;
     }
   }
-  if (nodeType != ResolveType(dest.Type)) {
-    const std::uint32_t mark = TempDepth();
-    Dest temp;
-    temp.Type = nodeType;
-    temp.Op = Operand{vm::okVar, vm::localRef(AllocTemp(nodeType)), 0, {}};
-    if (!WriteUnary(temp, node)) return false;
-    EmitOp(vm::opAssign);
-    EmitOperand(dest.Op);
-    EmitOperand(temp.Op);
-    ReleaseTo(mark);
-    return true;
-  }
+  if (nodeType != ResolveType(dest.Type))
+    return WriteThroughTemp(dest, nodeType, [&](const Dest& temp) { return WriteUnary(temp, node); });
   if (!WriteAssignment(dest, *node.Val)) return false;
   if (node.Operator == TPSUnOperator::otNot) {
     EmitOp(BaseCodeOf(nodeType) == btEnum ? vm::opBoolNot : vm::opIntNot);

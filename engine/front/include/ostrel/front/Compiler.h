@@ -401,6 +401,8 @@ class TPSPascalCompiler {
   bool WriteAssignment(const Dest& dest, TPSValue& value);
   bool WriteCalculation(const Dest& dest, TPSBinValueOp& node);
   bool WriteUnary(const Dest& dest, TPSUnValueOp& node);
+  // Computes through a temporary of `type` (written by `write`), then assigns it to dest.
+  bool WriteThroughTemp(const Dest& dest, TPSType* type, const std::function<bool(const Dest&)>& write);
   // Computes an integer operation in the wider type (shift counts masked) and cuts the result to
   // the destination.
   bool WriteWidened(const Dest& dest, TPSBinValueOp& node, TPSType* wide, std::uint32_t countMask);
