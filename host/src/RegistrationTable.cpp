@@ -5,9 +5,11 @@
 #include "ostrel/hostlib/DebugText.h"
 #include "ostrel/hostlib/DirFunctions.h"
 #include "ostrel/hostlib/FileFunctions.h"
+#include "ostrel/hostlib/ListFunctions.h"
 #include "ostrel/hostlib/PathFunctions.h"
 #include "ostrel/hostlib/RandomFunctions.h"
 #include "ostrel/hostlib/StringFunctions.h"
+#include "ostrel/vm/ClassHostFunction.h"
 #include "ostrel/vm/HostFunction.h"
 
 namespace ostrel::host {
@@ -15,14 +17,25 @@ namespace {
 
 // The script passes a Char; the call bridge hands over 8-bit text, so the character is its first
 // byte (#0 when the text is empty).
-std::string stripCharRow(const std::string& str, const std::string& ch) {
-  return hostlib::strStripChar(str, ch.empty() ? '\0' : ch.front());
+char charOf(const std::string& ch) { return ch.empty() ? '\0' : ch.front(); }
+
+std::string stripCharRow(const std::string& str, const std::string& ch) { return hostlib::strStripChar(str, charOf(ch)); }
+
+void parseRow(ui::TStringList*& StrLst, const std::string& delimited_text, const std::string& delimiter) {
+  hostlib::strParse(StrLst, delimited_text, charOf(delimiter));
 }
+
+// The incoming value of the variable is not read: it may still name a list the script freed.
+void createRow(vm::Out<ui::TStringList*>& Lst) { hostlib::listCreate(Lst.value); }
+
+// Rows whose routine takes `var lst : TStringList`: a list the routine makes for a nil variable
+// belongs to the script (its Free, or the end of the run, destroys it).
+template <auto Fn>
+constexpr script::TPSHostBinder kListRow = &vm::RegisterHostObjectFunction<Fn, vm::TPSObjectOwner::Script>;
 
 // Rows without a binder wait for their routines: Shell, system, registry, version and sound
 // functions; dialogs; network; INI, CTD, compression and crypto functions; image slots; macro
-// strings and attachments; and every row whose declaration passes a TStringList or returns TStrings,
-// which need the class layer's string-list objects.
+// strings and attachments.
 constexpr std::array<HostFunctionRow, 217> kFunctions = {{
     {"strReturnSystemDir", "function strReturnSystemDir(const DirName : String) : String; ", nullptr},  // 1
     {"strGetWindowsDirectory", "function strGetWindowsDirectory : String;", nullptr},  // 2
@@ -48,7 +61,7 @@ constexpr std::array<HostFunctionRow, 217> kFunctions = {{
     {"strUrlDecode", "function strUrlDecode(const EncodedStr: String): String;", &vm::RegisterHostFunction<&hostlib::strUrlDecode>},  // 22
     {"strSubString", "Function strSubString(Const Source: String; Const StartPos : Integer; Const EndPos : Integer) : String;", &vm::RegisterHostFunction<&hostlib::strSubString>},  // 23
     {"strReplaceAll", "function strReplaceAll(const S, OldPattern, NewPattern: string): string;", &vm::RegisterHostFunction<&hostlib::strReplaceAll>},  // 24
-    {"strParse", "procedure strParse(var StrLst: TStringList; delimited_text: string; delimiter: Char);", nullptr},  // 25
+    {"strParse", "procedure strParse(var StrLst: TStringList; delimited_text: string; delimiter: Char);", kListRow<&parseRow>},  // 25
     {"strFileToString", "function strFileToString(const Filename:  string) : string;", &vm::RegisterHostFunction<&hostlib::strFileToString>},  // 26
     {"strStripHTML", "function strStripHTML(s : String) : String;", &vm::RegisterHostFunction<&hostlib::strStripHTML>},  // 27
     {"strGenerateGUID", "function strGenerateGUID : string;", &vm::RegisterHostFunction<&hostlib::strGenerateGUID>},  // 28
@@ -143,7 +156,7 @@ constexpr std::array<HostFunctionRow, 217> kFunctions = {{
     {"fileLog", "procedure fileLog(const Filename, Entry: string);", &vm::RegisterHostFunction<&hostlib::fileLog>},  // 117
     {"fileDelete", "function fileDelete(const Filename: string) : boolean;", &vm::RegisterHostFunction<&hostlib::fileDelete>},  // 118
     {"fileRename", "function fileRename(const OldName, NewName: string) : boolean;", &vm::RegisterHostFunction<&hostlib::fileRename>},  // 119
-    {"fileList", "function fileList(FDirectory, Filter: string; var lst : TStringList; const Recurse : Boolean): boolean;", nullptr},  // 120
+    {"fileList", "function fileList(FDirectory, Filter: string; var lst : TStringList; const Recurse : Boolean): boolean;", kListRow<&hostlib::fileList>},  // 120
     {"fileSize", "function fileSize(const fname : String) : Longint;", &vm::RegisterHostFunction<&hostlib::fileSize>},  // 121
     {"fileAge", "function fileAge(const fname : String) : Integer;", &vm::RegisterHostFunction<&hostlib::fileAge>},  // 122
     {"fileCRC32", "function fileCRC32(const fname : String) : String;", nullptr},  // 123
@@ -159,11 +172,11 @@ constexpr std::array<HostFunctionRow, 217> kFunctions = {{
     {"fileLZMADecompress", "function fileLZMADecompress(const source, output : String) : Boolean;", nullptr},  // 133
     {"fileDecompress", "procedure fileDecompress(Const fname, OutFile : String);", nullptr},  // 134
     {"fileCompress", "procedure fileCompress(Const fname, OutFile : String);", nullptr},  // 135
-    {"listDelDuplicates", "procedure listDelDuplicates(var TheList : TStringList);", nullptr},  // 136
-    {"listCopy", "procedure listCopy(var From, ToLst : TStringList)", nullptr},  // 137
-    {"listAppend", "procedure listAppend(var FromList, ToList : TStringList);", nullptr},  // 138
-    {"listCreate", "procedure listCreate(var Lst : TStringList);", nullptr},  // 139
-    {"listReverse", "procedure listReverse(var Lst : TStringList);", nullptr},  // 140
+    {"listDelDuplicates", "procedure listDelDuplicates(var TheList : TStringList);", kListRow<&hostlib::listDelDuplicates>},  // 136
+    {"listCopy", "procedure listCopy(var From, ToLst : TStringList)", kListRow<&hostlib::listCopy>},  // 137
+    {"listAppend", "procedure listAppend(var FromList, ToList : TStringList);", kListRow<&hostlib::listAppend>},  // 138
+    {"listCreate", "procedure listCreate(var Lst : TStringList);", kListRow<&createRow>},  // 139
+    {"listReverse", "procedure listReverse(var Lst : TStringList);", kListRow<&hostlib::listReverse>},  // 140
     {"sysWallpaper", "procedure sysWallpaper(const Filename : String; const style : Integer);", nullptr},  // 141
     {"sysParamCount", "function sysParamCount : Integer;", nullptr},  // 142
     {"sysParamString", "function sysParamString(const idx : Integer) : String;", nullptr},  // 143

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Expectations.h"
+#include "RuntimeRun.h"
 #include "ScriptRun.h"
 #include "ostrel/vm/Disassembler.h"
 
@@ -65,6 +66,49 @@ std::string joined(const std::vector<std::string>& lines) {
   return text.empty() ? "  (nothing)\n" : text;
 }
 
+// The compiler's messages against the expected error, warnings and hints.
+void compareMessages(const Expectations& expect, bool ok, const std::vector<std::string>& errors,
+                     const std::vector<std::string>& warnings, const std::vector<std::string>& hints) {
+  if (expect.Error) {
+    EXPECT_FALSE(ok) << "compiled, but expected the error " << *expect.Error;
+    if (errors.size() == 1) {
+      EXPECT_EQ(errors[0], *expect.Error);
+    } else {
+      ADD_FAILURE() << "expected one error, got:\n" << joined(errors);
+    }
+  } else {
+    EXPECT_TRUE(ok) << "compile errors:\n" << joined(errors);
+  }
+  EXPECT_EQ(warnings, expect.Warnings) << "warnings:\n" << joined(warnings);
+  if (expect.HintsChecked) {
+    EXPECT_EQ(hints, expect.Hints) << "hints:\n" << joined(hints);
+  }
+}
+
+// How the run ended and what it wrote against the expected run-time error and output.
+void compareRun(const Expectations& expect, bool ok, const std::string& errorText,
+                const std::vector<std::string>& output) {
+  if (expect.RuntimeError) {
+    EXPECT_FALSE(ok) << "ran to its end, but expected the error " << *expect.RuntimeError;
+    EXPECT_EQ(errorText, *expect.RuntimeError);
+  } else {
+    EXPECT_TRUE(ok) << "run-time error: " << errorText;
+  }
+  EXPECT_EQ(output, expect.Output) << "output:\n" << joined(output);
+}
+
+// Scripts below runtime/ run on the runtime program's own host.
+bool runsOnRuntimeHost(const fs::path& script) { return *script.begin() == "runtime"; }
+
+void checkOnRuntimeHost(const fs::path& script, const Expectations& expect) {
+  ASSERT_TRUE(expect.Listings.empty()) << "scripts on the runtime host have no golden listings";
+  const RuntimeOutcome run = runOnRuntimeHost(script, kInstructionLimit);
+  compareMessages(expect, run.Compiled, run.Errors, run.Warnings, run.Hints);
+  if (!run.Compiled) return;
+  ASSERT_FALSE(run.HitInstructionLimit) << run.ErrorText << "\noutput so far:\n" << joined(run.Output);
+  compareRun(expect, run.Ok, run.ErrorText, run.Output);
+}
+
 class Conformance : public ::testing::TestWithParam<fs::path> {};
 
 TEST_P(Conformance, Script) {
@@ -74,19 +118,13 @@ TEST_P(Conformance, Script) {
   const std::string listingFile = fs::exists(listingPath) ? readFile(listingPath) : std::string();
   const Expectations expect = parseExpectations(readFile(script), listingFile);
   ASSERT_TRUE(expect.Problems.empty()) << joined(expect.Problems);
+  if (runsOnRuntimeHost(GetParam())) {
+    checkOnRuntimeHost(script, expect);
+    return;
+  }
 
   const CompileOutcome compiled = compileScript(readFile(script));
-  if (expect.Error) {
-    ASSERT_FALSE(compiled.Ok) << "compiled, but expected the error " << *expect.Error;
-    ASSERT_EQ(compiled.Errors.size(), 1u) << joined(compiled.Errors);
-    EXPECT_EQ(compiled.Errors[0], *expect.Error);
-  } else {
-    ASSERT_TRUE(compiled.Ok) << "compile errors:\n" << joined(compiled.Errors);
-  }
-  EXPECT_EQ(compiled.Warnings, expect.Warnings) << "warnings:\n" << joined(compiled.Warnings);
-  if (expect.HintsChecked) {
-    EXPECT_EQ(compiled.Hints, expect.Hints) << "hints:\n" << joined(compiled.Hints);
-  }
+  compareMessages(expect, compiled.Ok, compiled.Errors, compiled.Warnings, compiled.Hints);
   if (!compiled.Ok) return;
 
   const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(compiled.Container.data()),
@@ -112,13 +150,7 @@ TEST_P(Conformance, Script) {
       kInstructionLimit);
   ASSERT_TRUE(run.Loaded) << "load error: " << run.ErrorText;
   ASSERT_FALSE(run.HitInstructionLimit) << run.ErrorText << "\noutput so far:\n" << joined(output);
-  if (expect.RuntimeError) {
-    EXPECT_FALSE(run.Ok) << "ran to its end, but expected the error " << *expect.RuntimeError;
-    EXPECT_EQ(run.ErrorText, *expect.RuntimeError);
-  } else {
-    EXPECT_TRUE(run.Ok) << "run-time error: " << run.ErrorText;
-  }
-  EXPECT_EQ(output, expect.Output) << "output:\n" << joined(output);
+  compareRun(expect, run.Ok, run.ErrorText, output);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, Conformance, ::testing::ValuesIn(scripts()),

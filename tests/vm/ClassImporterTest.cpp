@@ -719,5 +719,66 @@ var 1
   }
 }
 
+// A function that makes objects for its caller hands them out through a var parameter: a new one
+// is the script's (the unload destroys it), one the script already holds keeps its owner. An Out
+// parameter is only set: a variable naming a freed object is no error there.
+void keepOrMakeItem(TItem*& item) {
+  if (item == nullptr) item = new TItem;
+}
+void makeItem(Out<TItem*>& item) { item.value = new TItem; }
+
+TEST_F(ClassImporterTest, ObjectsHandedOutThroughVarParametersCanBeTheScripts) {
+  RegisterHostObjectFunction<&keepOrMakeItem, TPSObjectOwner::Script>(exec, "KeepOrMake");
+  RegisterHostObjectFunction<&makeItem, TPSObjectOwner::Script>(exec, "Make");
+  // KeepOrMake(G0) or Make(G0); G1 := G0.
+  const auto program = [](const char* function) {
+    return std::string(R"(
+main 1
+type 0 Class "TITEM"
+proc 0 external ")") + function + R"(" "\x00\x01"
+proc 1 internal
+  PushVar G0
+  Call 0
+  Pop
+  Assign G1, G0
+  Return
+var 0
+var 0
+)";
+  };
+  enum Before { Nil, HostObject, FreedObject };
+  struct Case {
+    const char* name;
+    const char* function;
+    Before before;
+    TIFException code;
+    bool made;  // G0 ends with a new script object
+  } cases[] = {
+      {"nil gets a new object", "KEEPORMAKE", Nil, ErNoError, true},
+      {"an object the script holds stays the host's", "KEEPORMAKE", HostObject, ErNoError, false},
+      {"a freed object is an error where it is read", "KEEPORMAKE", FreedObject, erCustomError, false},
+      {"an Out parameter is not read", "MAKE", FreedObject, ErNoError, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TItem host;
+    Load(program(c.function));
+    if (c.before != Nil) SetObject(0, importer.HandleFor(&host));
+    if (c.before == FreedObject) importer.Objects().Forget(&host);
+    const Outcome o = Run();
+    ASSERT_EQ(o.code, c.code) << o;
+    if (c.code == ErNoError) {
+      ASSERT_NE(Entry(0), nullptr);
+      EXPECT_EQ(Entry(0)->Owner, c.made ? TPSObjectOwner::Script : TPSObjectOwner::Host);
+      EXPECT_EQ(Entry(0)->Object == static_cast<void*>(&host), !c.made);
+      EXPECT_EQ(Object(1), Object(0));
+    } else {
+      EXPECT_EQ(o.text, kStaleObjectText) << o;
+    }
+    exec.Unload();
+    importer.Objects().Forget(&host);
+  }
+}
+
 }  // namespace
 }  // namespace ostrel::vm

@@ -34,6 +34,15 @@
 #include "ostrel/vm/Memory.h"
 
 namespace ostrel::vm {
+
+// A var parameter the function only sets and never reads (`Out<TList*>& made`): its incoming value
+// is not looked at, so a variable that still names a freed object is no error (`listCreate(L)`
+// after `L.Free`).
+template <class T>
+struct Out {
+  T value{};
+};
+
 namespace classfn {
 
 using hostfn::kByRef;
@@ -41,6 +50,10 @@ using hostfn::Plain;
 
 template <class T>
 constexpr bool kIsObject = std::is_pointer_v<T> && std::is_class_v<std::remove_pointer_t<T>>;
+template <class T>
+constexpr bool kIsOut = false;
+template <class T>
+constexpr bool kIsOut<Out<T>> = true;
 
 // How a parameter is held while the call runs.
 template <class A>
@@ -54,7 +67,9 @@ inline TPSRuntimeClassImporter& importerOf(TPSExec& exec) {
 
 template <class T>
 T get(TPSExec& exec, TPSStack& s, int64_t i) {
-  if constexpr (kIsObject<T>) {
+  if constexpr (kIsOut<T>) {
+    return T{};
+  } else if constexpr (kIsObject<T>) {
     using C = std::remove_cv_t<std::remove_pointer_t<T>>;
     return importerOf(exec).template ObjectOf<C>(slotObjectHandle(s, i));
   } else {
@@ -62,43 +77,49 @@ T get(TPSExec& exec, TPSStack& s, int64_t i) {
   }
 }
 
+// An object the script has not seen before gets `owner`; a known one keeps its handle and owner.
 template <class T>
-void set(TPSExec& exec, TPSStack& s, int64_t i, const T& v) {
-  if constexpr (kIsObject<T>) {
+void set(TPSExec& exec, TPSStack& s, int64_t i, const T& v, TPSObjectOwner owner = TPSObjectOwner::Host) {
+  if constexpr (kIsOut<T>) {
+    set(exec, s, i, v.value, owner);
+  } else if constexpr (kIsObject<T>) {
     using C = std::remove_cv_t<std::remove_pointer_t<T>>;
-    setSlotObjectHandle(s, i, importerOf(exec).HandleFor(const_cast<C*>(v)));
+    setSlotObjectHandle(s, i, importerOf(exec).HandleFor(const_cast<C*>(v), owner));
   } else {
     hostfn::set<T>(s, i, v);
   }
 }
 
 // The declared parameters A... read from the stack from slot `first` down, the callable run on
-// them, the result stored in slot -1 and the var parameters written back.
+// them, the result stored in slot -1 and the var parameters written back. An object a var
+// parameter newly refers to gets `handedOut` as its owner when the script has not seen it before.
 template <class R, class... A>
 struct Invoker {
   static constexpr bool kHasResult = !std::is_void_v<R>;
   static std::string Modes() { return std::string{char(kHasResult ? 1 : 0), char(kByRef<A> ? 1 : 0)...}; }
 
   template <class F>
-  static bool Run(TPSExec& exec, TPSStack& s, int64_t first, F&& f) {
-    return run(exec, s, first, std::forward<F>(f), std::index_sequence_for<A...>{});
+  static bool Run(TPSExec& exec, TPSStack& s, int64_t first, F&& f,
+                  TPSObjectOwner handedOut = TPSObjectOwner::Host) {
+    return run(exec, s, first, std::forward<F>(f), handedOut, std::index_sequence_for<A...>{});
   }
 
 private:
   template <class F, size_t... I>
-  static bool run(TPSExec& exec, TPSStack& s, int64_t first, F&& f, std::index_sequence<I...>) {
+  static bool run(TPSExec& exec, TPSStack& s, int64_t first, F&& f, [[maybe_unused]] TPSObjectOwner handedOut,
+                  std::index_sequence<I...>) {
     std::tuple<Stored<A>...> args{get<Stored<A>>(exec, s, first - int64_t(I))...};
     if constexpr (kHasResult) {
       set<Plain<R>>(exec, s, -1, f(std::get<I>(args)...));
     } else {
       f(std::get<I>(args)...);
     }
-    (writeBack<A>(exec, s, first - int64_t(I), std::get<I>(args)), ...);
+    (writeBack<A>(exec, s, first - int64_t(I), std::get<I>(args), handedOut), ...);
     return true;
   }
   template <class T>
-  static void writeBack(TPSExec& exec, TPSStack& s, int64_t i, const Stored<T>& v) {
-    if constexpr (kByRef<T>) set<Stored<T>>(exec, s, i, v);
+  static void writeBack(TPSExec& exec, TPSStack& s, int64_t i, const Stored<T>& v, TPSObjectOwner handedOut) {
+    if constexpr (kByRef<T>) set<Stored<T>>(exec, s, i, v, handedOut);
   }
 };
 
@@ -236,15 +257,19 @@ TPSRuntimeClassMember& RegisterClassConstructor(TPSRuntimeClass& cls, std::strin
 }
 
 // A plain host function whose parameters or result may be objects (see above); registered like
-// RegisterHostFunction, its declaration checked the same way.
-template <auto Fn>
+// RegisterHostFunction, its declaration checked the same way. `HandedOut` is the owner of objects
+// the function puts into var parameters and the script has not seen before: Script for functions
+// that make objects for their caller (`listCreate(var L)`), so the script's Free and the unload
+// destroy them; objects the script already holds keep their owner either way.
+template <auto Fn, TPSObjectOwner HandedOut = TPSObjectOwner::Host>
 void RegisterHostObjectFunction(TPSExec& exec, std::string_view name) {
   using F = classfn::Function<decltype(Fn)>;
   exec.RegisterHostProc(
       name,
       [](TPSExec& e, TPSExternalProcRec&, TPSStack&, TPSStack& s) {
-        return F::Call::Run(e, s, F::Call::kHasResult ? -2 : -1,
-                            [](auto&&... a) { return Fn(std::forward<decltype(a)>(a)...); });
+        return F::Call::Run(
+            e, s, F::Call::kHasResult ? -2 : -1, [](auto&&... a) { return Fn(std::forward<decltype(a)>(a)...); },
+            HandedOut);
       },
       nullptr, nullptr, F::Call::Modes());
 }
