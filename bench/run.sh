@@ -54,7 +54,7 @@ for p in "${programs[@]}"; do
     echo "error: $p: Python printed '$got', Lua printed '$expected'" >&2
     exit 1
   fi
-  got=$(same "$(${commands[1]} 2>&1)") || true
+  got=$(same "$(${commands[2]} 2>&1)") || true
   if [ "$got" != "$expected" ]; then
     echo "note: $p: our side printed '${got:0:200}', Lua printed '$expected'; timing Lua and Python only" >&2
     commands=("${commands[@]:2}")

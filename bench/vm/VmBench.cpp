@@ -221,6 +221,121 @@ var 0
 var 0
 )";
 
+// a: array[1..300] of Integer filled with 300 - i, then bubble-sorted; each index is worked out
+// through temporaries with the low bound subtracted, the way the compiler writes a[j] and a[j + 1].
+const char* kStaticSort = R"(
+main 0
+type 0 S32
+type 1 U8
+type 2 U32
+type 3 StaticArray 0 300 1
+proc internal
+  Assign G1, 0:1
+  PushType 1
+@fill:
+  Compare LE L0, G1, 0:300
+  CondNotGoto @fillEnd, L0
+  PushType 2
+  PushType 0
+  Assign L2, G1
+  Calc Sub L2, 0:1
+  Assign L1, L2
+  Pop
+  PushType 0
+  Assign L2, 0:300
+  Calc Sub L2, G1
+  Assign G0[L1], L2
+  Pop
+  Pop
+  Inc G1
+  Goto @fill
+@fillEnd:
+  Pop
+  Assign G1, 0:300
+  PushType 1
+@outer:
+  Compare GE L0, G1, 0:2
+  CondNotGoto @outerEnd, L0
+  Assign G2, 0:1
+  PushType 1
+@inner:
+  PushType 0
+  Assign L2, G1
+  Calc Sub L2, 0:1
+  Compare LE L1, G2, L2
+  Pop
+  CondNotGoto @innerEnd, L1
+  PushType 1
+  PushType 2
+  PushType 0
+  Assign L4, G2
+  Calc Sub L4, 0:1
+  Assign L3, L4
+  Pop
+  PushType 2
+  PushType 0
+  Assign L5, G2
+  Calc Add L5, 0:1
+  Calc Sub L5, 0:1
+  Assign L4, L5
+  Pop
+  Compare GT L2, G0[L3], G0[L4]
+  Pop
+  Pop
+  SetFlag L2, 1
+  Pop
+  FlagGoto @next
+  PushType 2
+  PushType 0
+  Assign L3, G2
+  Calc Sub L3, 0:1
+  Assign L2, L3
+  Pop
+  Assign G3, G0[L2]
+  Pop
+  PushType 2
+  PushType 0
+  Assign L3, G2
+  Calc Sub L3, 0:1
+  Assign L2, L3
+  Pop
+  PushType 2
+  PushType 0
+  Assign L4, G2
+  Calc Add L4, 0:1
+  Calc Sub L4, 0:1
+  Assign L3, L4
+  Pop
+  Assign G0[L2], G0[L3]
+  Pop
+  Pop
+  PushType 2
+  PushType 0
+  Assign L3, G2
+  Calc Add L3, 0:1
+  Calc Sub L3, 0:1
+  Assign L2, L3
+  Pop
+  Assign G0[L2], G3
+  Pop
+@next:
+  Inc G2
+  Goto @inner
+@innerEnd:
+  Pop
+  Dec G1
+  Goto @outer
+@outerEnd:
+  Pop
+  Assign G4, G0[299]
+  Return
+var 3
+var 0
+var 0
+var 0
+var 0
+)";
+
 void runProgram(benchmark::State& state, const char* text, size_t resultGlobal, int64_t expected) {
   const Assembly a = assemble(text);
   if (!a.Ok) {
@@ -249,12 +364,14 @@ void Loops(benchmark::State& state) { runProgram(state, kLoops, 2, 507209); }
 void StringConcat(benchmark::State& state) { runProgram(state, kStrings, 0, 128894); }
 void ArrayIndexing(benchmark::State& state) { runProgram(state, kSieve, 3, 9592); }
 void TryFinally(benchmark::State& state) { runProgram(state, kTryFinally, 1, 400000); }
+void StaticArraySort(benchmark::State& state) { runProgram(state, kStaticSort, 4, 299); }
 
 BENCHMARK(Fib)->Unit(benchmark::kMillisecond);
 BENCHMARK(Loops)->Unit(benchmark::kMillisecond);
 BENCHMARK(StringConcat)->Unit(benchmark::kMillisecond);
 BENCHMARK(ArrayIndexing)->Unit(benchmark::kMillisecond);
 BENCHMARK(TryFinally)->Unit(benchmark::kMillisecond);
+BENCHMARK(StaticArraySort)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace ostrel::vm

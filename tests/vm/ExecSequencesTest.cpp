@@ -3,6 +3,10 @@
 // results, errors, positions and hook calls of the single instructions.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "ExecTestSupport.h"
 
 namespace ostrel::vm {
@@ -192,6 +196,300 @@ var 0
 )");
   EXPECT_TRUE(Run().ok);
   EXPECT_EQ(Int(0), 1);
+}
+
+// ---- Sequences run as one step against the same code run one instruction at a time ----------
+
+// Everything a run leaves behind that a caller can see.
+struct RunResult {
+  Outcome outcome;
+  std::vector<std::string> globals;  // the bytes of each global
+  size_t stackCount = 0;
+};
+
+bool operator==(const RunResult& a, const RunResult& b) {
+  return a.outcome.ok == b.outcome.ok && a.outcome.code == b.outcome.code &&
+         a.outcome.text == b.outcome.text && a.outcome.pos == b.outcome.pos &&
+         a.outcome.status == b.outcome.status && a.globals == b.globals && a.stackCount == b.stackCount;
+}
+
+std::ostream& operator<<(std::ostream& os, const RunResult& r) {
+  os << r.outcome << " stack " << r.stackCount << " globals";
+  for (const std::string& g : r.globals) {
+    os << " [";
+    for (unsigned char c : g) os << ' ' << int(c);
+    os << " ]";
+  }
+  return os;
+}
+
+class SingleAndCombined : public ExecFixture {
+protected:
+  // Loads and runs the program with the globals `init` sets, once as it is and once with an
+  // instruction hook (which runs every instruction on its own); both runs must leave the same
+  // outcome, globals and call stack. Returns the first.
+  RunResult RunBothWays(const std::string& text, const std::function<void()>& init) {
+    RunResult results[2];
+    for (int hooked = 0; hooked < 2; ++hooked) {
+      Load(text);
+      init();
+      if (hooked) exec.SetInstructionHook([](TPSExec&) {});
+      results[hooked].outcome = Run();
+      for (size_t i = 0; Slot* g = exec.GlobalVarSlot(i); ++i)
+        results[hooked].globals.emplace_back(reinterpret_cast<const char*>(g->value()), g->Type->Size);
+      results[hooked].stackCount = exec.CallStack().Count();
+      exec.SetInstructionHook(nullptr);
+      exec.Unload();
+    }
+    EXPECT_EQ(results[0], results[1]) << text;
+    return results[0];
+  }
+};
+
+// a[G1 + add] with a declared low bound: the index is worked out in a temporary of type `temp`
+// and kept in a slot of type `index`, the way the compiler writes it; the element is read into
+// G2 and then overwritten with 77. a holds 10, 20, 30, 40, 50.
+std::string indexProgram(const char* index, const char* temp, const char* source, int64_t add,
+                         int64_t low, const char* constType) {
+  return std::string("main 0\ntype 0 S32\ntype 1 U32\ntype 2 StaticArray 0 5 0\ntype 3 ") + index +
+         "\ntype 4 " + temp + "\ntype 5 " + source + "\ntype 6 " + constType +
+         "\nproc internal\n  PushType 3\n  PushType 4\n  Assign L1, G1\n  Calc Add L1, 6:" +
+         std::to_string(add) + "\n  Calc Sub L1, 6:" + std::to_string(low) +
+         "\n  Assign L0, L1\n  Pop\n  Assign G2, G0[L0]\n  Assign G0[L0], 0:77\n  Pop\n  Return\n"
+         "var 2\nvar 5\nvar 0\n";
+}
+
+TEST_F(SingleAndCombined, StaticArrayIndexesWithALowBound) {
+  struct Case {
+    const char* index;
+    const char* temp;
+    const char* source;
+    const char* constType;
+    int64_t add, low, value;
+    int64_t element;  // -1: out of range
+  };
+  const Case cases[] = {
+      {"U32", "S32", "S32", "S32", 0, 1, 1, 10},      // array[1..5]: the first
+      {"U32", "S32", "S32", "S32", 0, 1, 5, 50},      // the last
+      {"U32", "S32", "S32", "S32", 0, 1, 6, -1},      // one past the end
+      {"U32", "S32", "S32", "S32", 0, 1, 0, -1},      // one below: index -1 is past every bound
+      {"U32", "S32", "S32", "S32", 1, 1, 4, 50},      // a[j + 1]
+      {"U32", "S32", "S32", "S32", 1, -3, -4, 10},    // array[-3..1]
+      {"U32", "S32", "S32", "S32", 0, -3, 1, 50},
+      {"U32", "S32", "S32", "S32", 0, -3, -4, -1},
+      {"U32", "S32", "S32", "S32", 0, 10, 12, 30},    // array[10..14]
+      {"U8", "S32", "S32", "S32", 0, 0, 257, 20},     // the index slot wraps at its width
+      {"U16", "S32", "S32", "S32", 0, 0, 65538, 30},
+      {"U32", "S32", "S8", "S32", 0, -2, -1, 20},     // a narrow signed source
+      {"U32", "S32", "U8", "S32", 0, 0, 4, 50},
+      {"U32", "U32", "S32", "U32", 0, 1, 3, 30},      // an unsigned temporary
+      {"U32", "S32", "S64", "S32", 0, 1, 2, 20},      // an Int64 source: converted
+      {"U32", "S32", "S32", "U32", 0, 1, 2, 20},      // a constant of another code
+      {"U32", "S32", "S32", "S32", -2147483647 - 1, 0, -2147483647 - 1, 10},  // the sum wraps to 0
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.index << " " << c.temp << " " << c.source << " " << c.constType
+                                    << " +" << c.add << " low " << c.low << " value " << c.value);
+    const RunResult r = RunBothWays(indexProgram(c.index, c.temp, c.source, c.add, c.low, c.constType), [&] {
+      for (int i = 0; i < 5; ++i) store<int32_t>(G(0)->value() + 4 * i, 10 * (i + 1));
+      SetInt(1, c.value);
+    });
+    if (c.element < 0) {
+      EXPECT_EQ(r.outcome.code, ErOutOfRange) << r;
+      EXPECT_EQ(r.stackCount, 1u) << r;  // the index slot stays
+    } else {
+      EXPECT_TRUE(r.outcome.ok) << r;
+      EXPECT_EQ(load<int32_t>(r.globals[2].data()), c.element) << r;
+      const int slot = int(c.element / 10 - 1);
+      EXPECT_EQ(load<int32_t>(r.globals[0].data() + 4 * slot), 77) << r;
+    }
+  }
+}
+
+TEST_F(SingleAndCombined, StaticArrayElementsByEveryKindOfIndex) {
+  // G0[G1] and G0[L0] (L0 a copy of G1, or a by-reference slot designating G1).
+  struct Case {
+    const char* indexType;
+    int64_t value;
+    bool local, byReference;
+    TIFException error;
+  };
+  const Case cases[] = {
+      {"S32", 2, false, false, ErNoError},      {"S32", -1, false, false, ErOutOfRange},
+      {"U8", 4, false, false, ErNoError},       {"S8", -1, false, false, ErOutOfRange},
+      {"S16", 3, true, false, ErNoError},       {"U32", 5, true, false, ErOutOfRange},
+      {"S64", 1, false, false, ErTypeMismatch}, {"S64", 1, true, false, ErTypeMismatch},
+      {"S32", 1, true, true, ErNoError},        {"S32", 7, true, true, ErOutOfRange},
+      {"Double", 1, false, false, ErTypeMismatch},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.indexType << " " << c.value << (c.local ? " local" : "")
+                                    << (c.byReference ? " by reference" : ""));
+    std::string body;
+    if (!c.local) body = "  Assign G2, G0[G1]\n  Return\n";
+    else if (c.byReference) body = "  PushVar G1\n  Assign G2, G0[L0]\n  Pop\n  Return\n";
+    else body = "  PushType 3\n  Assign L0, G1\n  Assign G2, G0[L0]\n  Pop\n  Return\n";
+    const RunResult r = RunBothWays(std::string("main 0\ntype 0 S32\ntype 1 Pointer\ntype 2 StaticArray 0 5 1\n"
+                                                "type 3 ") + c.indexType + "\nproc internal\n" + body +
+                                        "var 2\nvar 3\nvar 0\n",
+                                    [&] {
+                                      for (int i = 0; i < 5; ++i) store<int32_t>(G(0)->value() + 4 * i, i);
+                                      if (std::string(c.indexType) == "Double") store<double>(G(1)->value(), 1.0);
+                                      else SetInt(1, c.value);
+                                    });
+    EXPECT_EQ(r.outcome.code, c.error) << r;
+    if (c.error == ErNoError) {
+      EXPECT_EQ(load<int32_t>(r.globals[2].data()), c.value) << r;
+    }
+  }
+}
+
+// PushType t; Assign t, G1; Calc op1 t, G2; Calc op2 t, k; and an ending: the expression
+// calculated into G0, assigned to G0, or left on the stack and assigned from there after a
+// comparison.
+std::string exprProgram(const char* temp, const char* dest, const char* right, const char* op1,
+                        const char* op2, int64_t k, int ending) {
+  std::string text = std::string("main 0\ntype 0 S32\ntype 1 ") + temp + "\ntype 2 " + dest + "\ntype 3 " +
+                     right + "\ntype 4 U8\nproc internal\n  PushType 1\n  Assign L0, G1\n  Calc " + op1 +
+                     " L0, G2\n  Calc " + op2 + " L0, 1:" + std::to_string(k) + "\n";
+  switch (ending) {
+    case 0: text += "  Calc Add G0, L0\n  Pop\n"; break;
+    case 1: text += "  Assign G0, L0\n  Pop\n"; break;
+    default: text += "  Compare GT G3, L0, 0:0\n  Assign G0, L0\n  Pop\n"; break;
+  }
+  return text + "  Return\nvar 2\nvar 0\nvar 3\nvar 4\n";
+}
+
+TEST_F(SingleAndCombined, ExpressionsInATemporary) {
+  struct Operands {
+    const char* temp;
+    const char* dest;
+    const char* right;
+    int64_t a, b;
+  };
+  const Operands operands[] = {
+      {"S32", "S32", "S32", 7, 3},
+      {"S32", "S32", "S32", -7, 0},                 // division by zero at the Calc that divides
+      {"S32", "S32", "S32", -2147483647 - 1, -1},   // MinInt div -1 wraps, never traps
+      {"S32", "S32", "S32", 2147483647, 2},         // overflow wraps
+      {"U32", "U32", "U32", 5, 7},                  // unsigned: 5 - 7 wraps
+      {"S32", "U8", "S32", 300, 1},                 // the destination's width
+      {"S32", "S64", "S32", -5, 2},                 // a wider destination: converted
+      {"S32", "S32", "S64", 5, 3},                  // a wider operand: converted
+      {"S32", "AnsiString", "S32", 1, 1},           // a destination that does not take it
+      {"S32", "S32", "Double", 1, 1},               // an operand that does not convert
+  };
+  const char* ops[] = {"Add", "Sub", "Mul", "Div", "Mod", "Shl", "Shr", "And", "Or", "Xor"};
+  for (const Operands& o : operands) {
+    for (const char* op : ops) {
+      for (int ending = 0; ending < 3; ++ending) {
+        SCOPED_TRACE(testing::Message() << o.temp << " " << o.dest << " " << o.right << " " << o.a << " "
+                                        << op << " " << o.b << " ending " << ending);
+        RunBothWays(exprProgram(o.temp, o.dest, o.right, op, "Sub", 1, ending), [&] {
+          if (std::string(o.dest) != "AnsiString") SetInt(0, 1);
+          SetInt(1, o.a);
+          if (std::string(o.right) == "Double") store<double>(G(2)->value(), double(o.b));
+          else SetInt(2, o.b);
+        });
+      }
+    }
+  }
+}
+
+TEST_F(SingleAndCombined, ExpressionResults) {
+  // (G1 * G2 - 1), then into G0 = 100: added, assigned, left on the stack.
+  const int64_t expected[] = {100 + 20, 20, 20};
+  for (int ending = 0; ending < 3; ++ending) {
+    const RunResult r = RunBothWays(exprProgram("S32", "S32", "S32", "Mul", "Sub", 1, ending), [&] {
+      SetInt(0, 100);
+      SetInt(1, 3);
+      SetInt(2, 7);
+    });
+    EXPECT_TRUE(r.outcome.ok) << r;
+    EXPECT_EQ(load<int32_t>(r.globals[0].data()), expected[ending]) << ending;
+  }
+  // Division by zero is reported by the Calc that divides (ending at 28), the temporary pushed.
+  const RunResult r = RunBothWays(exprProgram("S32", "S32", "S32", "Div", "Sub", 1, 0), [&] {
+    SetInt(1, 3);
+    SetInt(2, 0);
+  });
+  EXPECT_EQ(r.outcome.code, ErDivideByZero) << r;
+  EXPECT_EQ(r.outcome.pos, 28u) << r;
+  EXPECT_EQ(r.stackCount, 1u) << r;
+}
+
+TEST_F(SingleAndCombined, ATemporaryThatDoesNotFitIsOutOfMemoryAtItsPush) {
+  for (int ending = 0; ending < 3; ++ending) {
+    Load(exprProgram("S32", "S32", "S32", "Add", "Sub", 1, ending));
+    exec.CallStack().SetLimit(4);
+    EXPECT_RUN_ERROR(Run(), erOutOfMemory, "Out Of Memory", 5);
+    exec.Unload();
+  }
+  Load(indexProgram("U32", "S32", "S32", 0, 1, "S32"));
+  exec.CallStack().SetLimit(TPSStack::slotBytes(exec.TypeAt(3)));  // the index fits, the temporary not
+  EXPECT_RUN_ERROR(Run(), erOutOfMemory, "Out Of Memory", 10);
+  EXPECT_EQ(exec.CallStack().Count(), 1u);
+}
+
+// A comparison whose operands' temporaries are popped before the branch on its result.
+TEST_F(SingleAndCombined, ComparisonsFollowedByPops) {
+  struct Case {
+    const char* name;
+    std::string body;
+  };
+  const Case cases[] = {
+      {"branch", "  PushType 1\n  PushType 0\n  Assign L1, G2\n  Compare LT L0, G1, L1\n  Pop\n"
+                 "  CondNotGoto @else, L0\n  Assign G0, 0:1\n  Pop\n  Return\n@else:\n  Assign G0, 0:2\n"
+                 "  Pop\n  Return\n"},
+      {"flag", "  PushType 1\n  PushType 0\n  PushType 0\n  Assign L1, G1\n  Assign L2, G2\n"
+               "  Compare LT L0, L1, L2\n  Pop\n  Pop\n  SetFlag L0, 1\n  Pop\n  FlagGoto @else\n"
+               "  Assign G0, 0:1\n  Return\n@else:\n  Assign G0, 0:2\n  Return\n"},
+      {"global result", "  PushType 0\n  Assign L0, G2\n  Compare LT G3, G1, L0\n  Pop\n"
+                        "  CondGoto @then, G3\n  Assign G0, 0:2\n  Return\n@then:\n  Assign G0, 0:1\n  Return\n"},
+      {"result popped first", "  PushType 1\n  Compare LT L0, G1, G2\n  Pop\n  CondNotGoto @else, L0\n"
+                              "  Assign G0, 0:1\n  Return\n@else:\n  Assign G0, 0:2\n  Return\n"},
+      {"flag popped first", "  PushType 1\n  Compare LT L0, G1, G2\n  Pop\n  SetFlag L0, 1\n  Pop\n"
+                            "  FlagGoto @else\n  Return\n@else:\n  Return\n"},
+  };
+  for (const Case& c : cases) {
+    for (int64_t left : {1, 5}) {
+      SCOPED_TRACE(testing::Message() << c.name << " " << left);
+      const RunResult r = RunBothWays(
+          "main 0\ntype 0 S32\ntype 1 U8\nproc internal\n" + c.body + "var 0\nvar 0\nvar 0\nvar 1\n", [&] {
+            SetInt(1, left);
+            SetInt(2, 3);
+          });
+      if (std::string(c.name).find("popped first") != std::string::npos) {
+        EXPECT_EQ(r.outcome.code, erOutOfStackRange) << r;
+      } else {
+        EXPECT_TRUE(r.outcome.ok) << r;
+        EXPECT_EQ(load<int32_t>(r.globals[0].data()), left < 3 ? 1 : 2) << r;
+      }
+    }
+  }
+}
+
+TEST_F(SingleAndCombined, APopAfterAComparisonDoesNotTakeTheReturnAddress) {
+  const RunResult r = RunBothWays(R"(
+main 1
+type 0 S32
+type 1 U8
+proc 0 internal
+  Compare LT G0, G1, G2
+  Pop
+  CondGoto @out, G0
+@out:
+  Return
+proc 1 internal
+  Call 0
+  Return
+var 1
+var 0
+var 0
+)", [&] { SetInt(1, 1); SetInt(2, 2); });
+  EXPECT_EQ(r.outcome.code, erOutOfStackRange) << r;
+  EXPECT_EQ(r.outcome.pos, 18u) << r;  // after the Pop
+  EXPECT_EQ(r.globals[0], std::string(1, '\1')) << r;  // the comparison itself was done
 }
 
 }  // namespace

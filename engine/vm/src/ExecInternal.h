@@ -47,7 +47,10 @@ namespace ostrel::vm {
   X(IfCompare)        /* PushType, Compare into it, SetFlag, Pop, FlagGoto */                   \
   X(IfValue)          /* PushType, Assign into it, SetFlag, Pop, FlagGoto */                    \
   X(IfNotValue)       /* PushType, Assign into it, BoolNot, SetFlag, Pop, FlagGoto */           \
-  X(CompareBranch)    /* Compare into t, CondGoto or CondNotGoto on t */                         \
+  X(CompareBranch)    /* Compare into t, arg Pops, CondGoto or CondNotGoto on t */              \
+  X(CompareFlag)      /* Compare into t, arg Pops, SetFlag t, Pop, FlagGoto */                  \
+  X(PushIndex)        /* PushType i, PushType t, Assign t, sub Calcs of t, Assign i, t, Pop */  \
+  X(PushExpr)         /* PushType t, Assign t, sub Calcs of t, then (arg) kExprEnd... */        \
   X(PushAssign)       /* PushType, Assign into it */                                            \
   X(PopN)             /* arg Pops */                                                            \
   X(IncGoto)          /* Inc, Goto */                                                           \
@@ -67,6 +70,7 @@ enum class XMode : uint8_t {
   StackParam,     // the same at or below the frame base (parameters, the return address)
   ElemConst,      // element `element` of the variable `base`
   ElemVar,        // element of `base` numbered by the variable `index`
+  ElemStatic,     // ElemVar whose base is a global static array (base.type its type)
 };
 
 // A variable reference: a global (type set, addr its value) or a call-stack slot (type nullptr).
@@ -106,6 +110,12 @@ struct XIns {
     XTry tr;
   };
 };
+
+// How a PushExpr sequence ends (XIns::arg): the temporary stays on the stack, or it is
+// calculated into or assigned to a variable and popped.
+inline constexpr uint32_t kExprStays = 0;
+inline constexpr uint32_t kExprCalcInto = 1;
+inline constexpr uint32_t kExprAssignTo = 2;
 
 // Fail flags (XIns::sub): how the operands before the failure are resolved.
 inline constexpr uint8_t kFailNoDeref = 1;

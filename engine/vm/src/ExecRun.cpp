@@ -128,7 +128,10 @@ uint16_t singleOp(uint16_t op) {
     case xIfValue:
     case xIfNotValue:
     case xPushAssign: return xPushType;
-    case xCompareBranch: return xCompare;
+    case xPushIndex:
+    case xPushExpr: return xPushType;
+    case xCompareBranch:
+    case xCompareFlag: return xCompare;
     case xPopN: return xPop;
     case xIncGoto: return xInc;
     case xGotoReturn: return xGoto;
@@ -693,6 +696,19 @@ public:
       r = Ref{block->data() + size_t(index) * elem->Size, elem};
       if (h != nullptr) *h = Holder{kNoSlot, reinterpret_cast<uintptr_t>(block)};
       e = ErNoError;
+    } else if (o.mode == XMode::ElemStatic) {
+      // A global static array indexed by an integer variable (the index already 0-based).
+      Ref iv;
+      e = var(ex, o.index, iv, nullptr);
+      if (OSTREL_LIKELY(e == ErNoError && isSmallInt(iv.t->BaseType))) {
+        const auto* a = static_cast<const TPSTypeRec_StaticArray*>(o.base.type);
+        const auto index = uint32_t(readSmallInt(iv.p, iv.t->BaseType));
+        if (OSTREL_UNLIKELY(index >= a->ElementCount)) return ErOutOfRange;
+        r = Ref{o.base.addr + size_t(index) * a->ElementType->Size, a->ElementType};
+        if (h != nullptr) *h = Holder{};
+      } else {
+        e = element(ex, o, r, h);
+      }
     } else {
       e = element(ex, o, r, h);
     }
@@ -713,7 +729,7 @@ public:
       if (e != ErNoError) return e;
     }
     uint32_t index = o.element;
-    if (o.mode == XMode::ElemVar) {
+    if (o.mode != XMode::ElemConst) {
       Ref iv;
       e = var(ex, o.index, iv, nullptr);
       if (e != ErNoError) return e;
@@ -864,6 +880,15 @@ public:
     return guarded(ex, pc, [&] { return pointerSetCopy(d.p, src, type) ? ErNoError : ErTypeMismatch; });
   }
 
+  // Whether n Pops would pass opPop's checks.
+  static bool poppable(const TPSStack& cs, uint32_t n) {
+    const size_t count = cs.Count();
+    if (count < n) return false;
+    for (size_t i = count - n; i < count; ++i)
+      if (cs[i]->Type->BaseType == tcReturnAddress) return false;
+    return true;
+  }
+
   // Pops one call-stack slot with opPop's checks: it must exist and not be a return address.
   static bool popChecked(TPSStack& cs) {
     if (cs.Empty() || cs.Top()->Type->BaseType == tcReturnAddress) return false;
@@ -982,6 +1007,11 @@ dispatch:
     const uint8_t c = d.t->BaseType;
     if (OSTREL_LIKELY(c == s.t->BaseType && plainCopyCode(c))) {
       copyScalar(d.p, s.p, d.t->Size);
+      NEXT();
+    }
+    if (isSmallInt(c) && isSmallInt(s.t->BaseType)) {
+      // Between integers of codes 1 to 6: the ordinal value in the destination's width.
+      storeSmallInt(d.p, c, uint32_t(readSmallInt(s.p, s.t->BaseType)));
       NEXT();
     }
     if (d.t == s.t && !d.t->Managed && (c == tcRecord || c == tcStaticArray || c == tcSet)) {
@@ -1244,19 +1274,115 @@ dispatch:
     goto L_PushType;
   }
 
-  OP(CompareBranch) {
-    // Compare op t, a, b; CondGoto / CondNotGoto x, t
+  OP(CompareBranch)
+  OP(CompareFlag) {
+    // Compare op t, a, b; arg Pops; then CondGoto / CondNotGoto x, t  or  SetFlag t, inv; Pop;
+    // FlagGoto x. The Pops may not take t nor a return address.
     Ref d, l, r;
-    if (pc->sub <= cmpEQ && resolve<true>(ex, pc->o[0], d) == ErNoError && isSmallInt(d.t->BaseType) &&
+    Holder dh;
+    const uint32_t pops = pc->arg;
+    const bool flag = pc->op == xCompareFlag;
+    if (pc->sub <= cmpEQ && resolve<true>(ex, pc->o[0], d, &dh) == ErNoError && isSmallInt(d.t->BaseType) &&
         resolve<true>(ex, pc->o[1], l) == ErNoError && resolve<true>(ex, pc->o[2], r) == ErNoError &&
-        intLike(l.t->BaseType) && intLike(r.t->BaseType)) {
+        intLike(l.t->BaseType) && intLike(r.t->BaseType) &&
+        (pops == 0 || (dh.slot != kNoSlot ? dh.slot + pops < cs.Count() : pc->o[0].mode == XMode::Static)) &&
+        poppable(cs, pops + (flag ? 1 : 0))) {
       const bool v = compareInts(pc->sub, readIntLike(l.p, l.t->BaseType), readIntLike(r.p, r.t->BaseType));
       storeSmallInt(d.p, d.t->BaseType, v);
-      if (v == (pc[1].op == xCondGoto)) CONTINUE_AT(pc[1].target);
-      pc += 2;
+      for (uint32_t i = 0; i < pops; ++i) cs.Pop();
+      const XIns* next = pc + 1 + pops;
+      if (flag) {
+        cs.Pop();
+        ex.flag_ = v != (next->sub != 0);
+        if (ex.flag_) CONTINUE_AT(next[2].target);
+        pc = next + 3;
+        DISPATCH();
+      }
+      if (v == (next->op == xCondGoto)) CONTINUE_AT(next->target);
+      pc = next + 1;
       DISPATCH();
     }
     goto L_Compare;
+  }
+
+  OP(PushExpr) {
+    // PushType t; Assign t, a; Calc t, x (sub times); then the ending (arg). Nothing is written
+    // before every operand resolved and every step computed, so a sequence that cannot finish
+    // here runs as single instructions from the start.
+    const XIns& first = pc[1];
+    const TPSTypeRec* t = pc->type;
+    const uint8_t c = t->BaseType;
+    const bool isSigned = c == tcS32;
+    Ref v;
+    if (uint32_t(ex.frameBase_ + first.o[0].base.off) == uint32_t(cs.Count()) && cs.Fits(t) &&
+        resolve<true>(ex, first.o[1], v) == ErNoError && isSmallInt(v.t->BaseType)) {
+      auto x = uint32_t(readSmallInt(v.p, v.t->BaseType));
+      const XIns* step = pc + 2;
+      const XIns* const last = step + pc->sub;
+      for (; step != last; ++step) {
+        Ref s;
+        if (resolve<true>(ex, step->o[1], s) != ErNoError || s.t->BaseType != c ||
+            int32Calc(step->sub, x, ostrel::vm::load<uint32_t>(s.p), isSigned, x) != ErNoError)
+          break;
+      }
+      if (step == last) {
+        Ref d;
+        switch (pc->arg) {
+          case kExprStays:
+            if (Slot* slot = cs.Push(t)) {
+              store(slot->value(), x);
+              pc = last;
+              DISPATCH();
+            }
+            break;
+          case kExprCalcInto: {
+            uint32_t r;
+            if (resolve<true>(ex, last->o[0], d) == ErNoError && d.t->BaseType == c &&
+                int32Calc(last->sub, ostrel::vm::load<uint32_t>(d.p), x, isSigned, r) == ErNoError) {
+              store(d.p, r);
+              pc = last + 2;
+              DISPATCH();
+            }
+            break;
+          }
+          default:
+            if (resolve<true>(ex, last->o[0], d) == ErNoError && isSmallInt(d.t->BaseType)) {
+              storeSmallInt(d.p, d.t->BaseType, x);
+              pc = last + 2;
+              DISPATCH();
+            }
+            break;
+        }
+      }
+    }
+    goto L_PushType;
+  }
+
+  OP(PushIndex) {
+    // PushType i; PushType t; Assign t, x; Calc t, c (sub times: Add, Sub, Mul by a constant of
+    // t's code); Assign i, t; Pop  ->  one slot i holding the value. Translation made sure x lies
+    // below both slots and i is the slot just under t.
+    const XIns& load = pc[2];
+    const TPSTypeRec* ti = pc->type;
+    const TPSTypeRec* tt = pc[1].type;
+    Ref v;
+    if (uint32_t(ex.frameBase_ + load.o[0].base.off) == uint32_t(cs.Count() + 1) &&
+        cs.BytesInUse() + TPSStack::slotBytes(ti) + TPSStack::slotBytes(tt) <= cs.Limit() &&
+        resolve<true>(ex, load.o[1], v) == ErNoError && isSmallInt(v.t->BaseType)) {
+      auto x = uint32_t(readSmallInt(v.p, v.t->BaseType));
+      const uint32_t calcs = pc->sub;
+      for (uint32_t i = 0; i < calcs; ++i) {
+        const XIns& c = pc[3 + i];
+        const uint32_t k = ostrel::vm::load<uint32_t>(c.o[1].base.addr);
+        x = c.sub == calcAdd ? x + k : c.sub == calcSub ? x - k : x * k;
+      }
+      if (Slot* slot = cs.Push(ti)) {
+        storeSmallInt(slot->value(), ti->BaseType, x);
+        pc += 5 + calcs;
+        DISPATCH();
+      }
+    }
+    goto L_PushType;
   }
 
   OP(IncGoto) {
@@ -1276,7 +1402,11 @@ dispatch:
     DISPATCH();
   }
 
-  OP(GotoReturn) CONTINUE_AT(doReturn(ex, pc->target));
+  OP(GotoReturn) {
+    // The Return it jumps to, as that Return (errors at its position).
+    pc = pc->target;
+    goto L_Return;
+  }
 
   OP(InvalidOpcode) FAIL(erInvalidOpcode);
   OP(OutOfRange) FAIL(ErOutOfRange);

@@ -332,6 +332,8 @@ private:
         } else {
           o.mode = XMode::ElemVar;
           if (r.error == ErNoError) r.error = var(second, o.index);
+          if (r.error == ErNoError && o.base.type != nullptr && o.base.type->BaseType == tcStaticArray)
+            o.mode = XMode::ElemStatic;
         }
         return r;
       }
@@ -428,6 +430,68 @@ bool pushedBy(const XIns& push, const XOperand& local) {
   return push.op == xPushType && local.mode == XMode::StackLocal && isSmallIntType(push.type);
 }
 
+bool isInt32Type(const TPSTypeRec* t) {
+  return t != nullptr && (t->BaseType == tcS32 || t->BaseType == tcU32);
+}
+
+// An operand that names no call-stack slot at or above frame offset `off` (so it reads the same
+// before and after slots are pushed there).
+bool below(const XOperand& o, uint32_t off) {
+  switch (o.mode) {
+    case XMode::Static: return true;
+    case XMode::StackLocal:
+    case XMode::StackParam: return int32_t(o.base.off) < int32_t(off);
+    default: return false;
+  }
+}
+
+// PushType i; PushType t; Assign t, x; Calc t, c (Add, Sub, Mul by a constant of t's code) ...;
+// Assign i, t; Pop: how an index with a low bound is computed. The number of Calcs, or -1.
+int indexSequence(const XIns* run, size_t n, size_t i) {
+  auto op = [&](size_t k) { return k < n ? run[k].op : uint16_t(kXOpCount); };
+  if (op(i) != xPushType || !isSmallIntType(run[i].type) || op(i + 1) != xPushType ||
+      !isInt32Type(run[i + 1].type) || op(i + 2) != xAssign)
+    return -1;
+  const XOperand& tmp = run[i + 2].o[0];
+  if (tmp.mode != XMode::StackLocal) return -1;
+  size_t j = i + 3;
+  while (op(j) == xCalc && sameVariable(run[j].o[0], tmp) &&
+         (run[j].sub == calcAdd || run[j].sub == calcSub || run[j].sub == calcMul) &&
+         run[j].o[1].isConst && run[j].o[1].base.type->BaseType == run[i + 1].type->BaseType)
+    ++j;
+  const size_t calcs = j - (i + 3);
+  if (calcs > 255 || op(j) != xAssign || op(j + 1) != xPop) return -1;
+  const XOperand& index = run[j].o[0];
+  if (!sameVariable(run[j].o[1], tmp) || index.mode != XMode::StackLocal ||
+      index.base.off + 1 != tmp.base.off || !below(run[i + 2].o[1], index.base.off))
+    return -1;
+  return int(calcs);
+}
+
+// PushType t (32-bit integer); Assign t, a; Calc t, x ...; then Calc d, t; Pop, or Assign d, t;
+// Pop, or anything else (t stays): an expression worked out in a temporary. Every operand but
+// t must lie below t. The number of Calcs of t and how the sequence ends, or false.
+bool exprSequence(const XIns* run, size_t n, size_t i, uint32_t& calcs, uint32_t& ending) {
+  auto op = [&](size_t k) { return k < n ? run[k].op : uint16_t(kXOpCount); };
+  if (op(i) != xPushType || !isInt32Type(run[i].type) || op(i + 1) != xAssign) return false;
+  const XOperand& tmp = run[i + 1].o[0];
+  if (tmp.mode != XMode::StackLocal || !below(run[i + 1].o[1], tmp.base.off)) return false;
+  size_t j = i + 2;
+  while (op(j) == xCalc && sameVariable(run[j].o[0], tmp) && run[j].sub <= calcXor &&
+         below(run[j].o[1], tmp.base.off) && j - (i + 2) < 255)
+    ++j;
+  calcs = uint32_t(j - (i + 2));
+  const bool intoVariable = (op(j) == xCalc || op(j) == xAssign) && op(j + 1) == xPop &&
+                            sameVariable(run[j].o[1], tmp) && below(run[j].o[0], tmp.base.off) &&
+                            (op(j) == xAssign || run[j].sub <= calcXor);
+  if (intoVariable) {
+    ending = op(j) == xCalc ? kExprCalcInto : kExprAssignTo;
+    return true;
+  }
+  ending = kExprStays;
+  return calcs > 0;
+}
+
 }  // namespace
 
 void fuseRun(XIns* run, size_t n) {
@@ -454,15 +518,38 @@ void fuseRun(XIns* run, size_t n) {
         continue;
       }
     }
+    if (const int calcs = indexSequence(run, n, i); calcs >= 0) {
+      x.op = xPushIndex;
+      x.sub = uint8_t(calcs);
+      continue;
+    }
+    if (uint32_t calcs, ending; exprSequence(run, n, i, calcs, ending)) {
+      x.op = xPushExpr;
+      x.sub = uint8_t(calcs);
+      x.arg = ending;
+      continue;
+    }
     if (x.op == xPushType && op(i + 1) == xAssign && x.type->Size <= 8 &&
         run[i + 1].o[0].mode == XMode::StackLocal) {
       x.op = xPushAssign;
       continue;
     }
-    if (x.op == xCompare && (op(i + 1) == xCondGoto || op(i + 1) == xCondNotGoto) &&
-        sameVariable(x.o[0], run[i + 1].o[0])) {
-      x.op = xCompareBranch;
-      continue;
+    if (x.op == xCompare) {
+      // Compare t; Pop ...; then a branch on t (the Pops drop the operands' temporaries).
+      size_t j = i + 1;
+      while (op(j) == xPop) ++j;
+      const auto pops = uint32_t(j - i - 1);
+      if ((op(j) == xCondGoto || op(j) == xCondNotGoto) && sameVariable(x.o[0], run[j].o[0])) {
+        x.op = xCompareBranch;
+        x.arg = pops;
+        continue;
+      }
+      if (op(j) == xSetFlag && sameVariable(x.o[0], run[j].o[0]) && op(j + 1) == xPop &&
+          op(j + 2) == xFlagGoto) {
+        x.op = xCompareFlag;
+        x.arg = pops;
+        continue;
+      }
     }
     if (x.op == xInc && op(i + 1) == xGoto) {
       x.op = xIncGoto;
