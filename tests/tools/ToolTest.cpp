@@ -137,12 +137,12 @@ TEST(ToolRun, PrintsTheDebugTextAndReportsRunTimeErrors) {
   writeFile(dir.file("hello.pas"), "begin\n  WriteLn('Hello');\n  WriteLn(strUpperCase('abc'));\nend.\n");
   const ProgramRun hello = Tool({"run", dir.file("hello.pas")});
   EXPECT_EQ(hello.exitCode, 0) << hello.err;
-  EXPECT_EQ(hello.out, "\nHello\nABC");
+  EXPECT_EQ(hello.out, "Hello\nABC\n");
 
   writeFile(dir.file("fails.pas"), "var i: Integer;\nbegin\n  WriteLn('before');\n  i := 0;\n  i := 1 div i;\nend.\n");
   const ProgramRun fails = Tool({"run", dir.file("fails.pas")});
   EXPECT_EQ(fails.exitCode, 1);
-  EXPECT_EQ(fails.out, "\nbefore");
+  EXPECT_EQ(fails.out, "before\n");
   EXPECT_EQ(fails.err, dir.file("fails.pas") + ": run-time error: divide by Zero\n");
 }
 
@@ -164,7 +164,7 @@ TEST(Runtime, RunsTheExampleAndReportsCompileErrorsOnStandardError) {
   const ProgramRun shown = Tool({"run", std::string(OSTREL_EXAMPLES) + "/hello.ostr"});
   EXPECT_EQ(shown.exitCode, 0) << shown.err;
   EXPECT_EQ(shown.out,
-            "\nHello From Ostrel\nSquares: 1 4 9 16 25\nWords in the greeting: 3\nA big number: 1,234,567");
+            "Hello From Ostrel\nSquares: 1 4 9 16 25\nWords in the greeting: 3\nA big number: 1,234,567\n");
 
   ScratchFolder dir;
   writeFile(dir.file("bad.ostr"), "[Script]\r\nCount=2\r\n1=const K = 1;\r\n2=var V: NoType;\r\n");

@@ -2,7 +2,7 @@
 //
 //   ostrel-tool check FILE...          compile only; messages as FILE:ROW:COL: KIND: TEXT on stderr
 //   ostrel-tool disasm FILE            compile and print the bytecode as assembler text
-//   ostrel-tool run FILE               compile and run; the debug text goes to stdout at the end
+//   ostrel-tool run FILE               compile and run; the debug text's lines go to stdout at the end
 //   ostrel-tool pack SOURCE SCRIPT     store a plain source file as the "Script" section of SCRIPT
 //   ostrel-tool unpack SCRIPT SOURCE   write the "Script" lines of SCRIPT as a plain source file
 //
@@ -110,8 +110,14 @@ int run(const std::string& path) {
   const ostrel::vm::TPSExec& exec = form.sysScript.Exec();
   if (!ok && exec.ExceptionCode() != ostrel::vm::ErNoError)
     std::fprintf(stderr, "%s: run-time error: %s\n", path.c_str(), exec.ExceptionText().c_str());
+  // Each debug write starts a new line (LF + text); on a terminal the lines read better with LF
+  // after each one instead.
   const std::string& debug = ostrel::hostlib::debugBuffer();
-  std::fwrite(debug.data(), 1, debug.size(), stdout);
+  if (!debug.empty()) {
+    const std::size_t skip = debug.front() == '\n' ? 1 : 0;
+    std::fwrite(debug.data() + skip, 1, debug.size() - skip, stdout);
+    std::fputc('\n', stdout);
+  }
   return ok ? kOk : kScriptFailed;
 }
 

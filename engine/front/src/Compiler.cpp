@@ -190,7 +190,7 @@ void TPSPascalCompiler::StartCompile() {
   main->Name.OriginalName = "Main Proc";
   main->Name.Hash = vm::nameHash(main->Name.Name);
   globalBlock_ = std::make_unique<TPSBlockInfo>(*main, 0, nullptr, TPSBlockType::bkMainBody);
-  procs_.push_back(std::move(main));
+  AddInternalProc(std::move(main));
 }
 
 void TPSPascalCompiler::EndCompile() {
@@ -203,6 +203,7 @@ void TPSPascalCompiler::EndCompile() {
   vars_.clear();
   regProcs_.clear();
   procs_.clear();
+  internalProcsByName_.clear();
   usedTypes_.clear();
   types_.clear();
   usesList_.clear();
@@ -391,18 +392,17 @@ TPSType* TPSPascalCompiler::FindBaseType(std::uint8_t code) {
   return RegisterBaseType(name.OriginalName, code);
 }
 
+void TPSPascalCompiler::AddInternalProc(std::unique_ptr<TPSInternalProcedure> proc) {
+  // A later routine of the same name hides an earlier one, as a search from the end would find it.
+  internalProcsByName_[proc->Name.Name] = static_cast<std::uint32_t>(procs_.size());
+  procs_.push_back(std::move(proc));
+}
+
 TPSInternalProcedure* TPSPascalCompiler::FindInternalProc(std::string_view name, std::uint32_t* procNo) const {
-  const std::string upper = UpperCased(name);
-  const std::uint32_t hash = vm::nameHash(upper);
-  for (std::size_t i = procs_.size(); i-- > 0;) {
-    if (!procs_[i]->IsInternal()) continue;
-    auto* p = static_cast<TPSInternalProcedure*>(procs_[i].get());
-    if (p->Name.Is(upper, hash)) {
-      if (procNo != nullptr) *procNo = static_cast<std::uint32_t>(i);
-      return p;
-    }
-  }
-  return nullptr;
+  const auto it = internalProcsByName_.find(UpperCased(name));
+  if (it == internalProcsByName_.end()) return nullptr;
+  if (procNo != nullptr) *procNo = it->second;
+  return static_cast<TPSInternalProcedure*>(procs_[it->second].get());
 }
 
 TPSRegProc* TPSPascalCompiler::FindRegProc(std::string_view name) const {

@@ -673,7 +673,7 @@ bool TPSPascalCompiler::ProcessRoutine(bool forwardOnly) {
     created->DeclPos = namePos;
     proc = created.get();
     procNo = static_cast<std::uint32_t>(procs_.size());
-    procs_.push_back(std::move(created));
+    AddInternalProc(std::move(created));
   }
   proc->Decl = std::move(header.Decl);
   if (!attributes.empty()) {

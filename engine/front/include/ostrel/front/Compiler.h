@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "ostrel/front/BlockInfo.h"
@@ -461,6 +462,10 @@ class TPSPascalCompiler {
   std::vector<std::unique_ptr<TPSType>> types_;
   std::vector<TPSType*> usedTypes_;
   std::vector<std::unique_ptr<TPSProcedure>> procs_;
+  // Script routines by upper-case name (their index in procs_): identifiers are looked up among
+  // them all the time, so a large script must not make each lookup slower.
+  std::unordered_map<std::string, std::uint32_t> internalProcsByName_;
+  void AddInternalProc(std::unique_ptr<TPSInternalProcedure> proc);
   std::vector<std::unique_ptr<TPSRegProc>> regProcs_;
   std::vector<std::unique_ptr<TPSVar>> vars_;
   std::vector<std::unique_ptr<TPSConstant>> constants_;

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Start-up, compile speed, load time and peak memory of our runtime next to Lua 5.4 and Python 3.
+# Usage: bench/engine/run.sh [ROUTINES]
+# ROUTINES sizes the generated program (bench/gen_program.py; default 4000 routines, about 72000
+# lines of our dialect). The Release build goes to $OSTREL_BENCH_BUILD (default build-release).
+set -euo pipefail
+here=$(cd "$(dirname "$0")/../.." && pwd)
+source "$here/tools/dev/setup.sh"
+OSTREL_PACKAGES+=(lua5.4 hyperfine python3 time libbenchmark-dev)
+ostrel_install_packages
+
+build="${OSTREL_BENCH_BUILD:-$here/build-release}"
+ostrel_configure "$build" -DCMAKE_BUILD_TYPE=Release -DOSTREL_TESTS=OFF -DOSTREL_BENCH=ON
+cmake --build "$build" -j"$(nproc)" --target ostrel ostrel-tool ostrel_engine_bench >/dev/null
+ostrel="$build/launcher/ostrel"
+tool="$build/tools/ostrel-tool/ostrel-tool"
+python=/usr/bin/python3
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+routines="${1:-4000}"
+python3 "$here/bench/gen_program.py" "$routines" "$work/big"
+printf 'begin\nend.\n' > "$work/empty.pas"
+python3 "$here/bench/pack.py" "$work/empty.pas" "$work/empty.ostr"
+
+# The generated program must compile and give the same result everywhere before it is timed.
+expected=$(lua5.4 "$work/big.lua")
+[ "$("$python" "$work/big.py")" = "$expected" ] || { echo "error: Python's result differs from Lua's" >&2; exit 1; }
+[ "$("$tool" run "$work/big.pas")" = "$expected" ] || { echo "error: our result differs from Lua's" >&2; exit 1; }
+
+echo "== start-up: a script that does nothing (our side: the runtime program with every host function)"
+hyperfine --warmup 3 --runs 30 --style none --export-json "$work/startup.json" -N \
+  -n "ostrel:startup" "$ostrel $work/empty.ostr" \
+  -n "lua:startup" "lua5.4 -e ''" \
+  -n "python:startup" "$python -c pass" >/dev/null
+python3 "$here/bench/report.py" "$work/startup.json"
+
+lines=$(wc -l < "$work/big.pas")
+echo
+echo "== compile: $lines lines (our side: check with the runtime's declarations; Lua: luac -p; Python: compile())"
+hyperfine --warmup 1 --runs 10 --style none --export-json "$work/compile.json" \
+  -n "ostrel:compile" "$tool check $work/big.pas" \
+  -n "lua:compile" "luac5.4 -p $work/big.lua" \
+  -n "python:compile" "$python -c \"compile(open('$work/big.py').read(), 'big', 'exec')\"" >/dev/null
+python3 "$here/bench/report.py" "$work/compile.json"
+
+echo
+echo "== in-process compile speed and load time"
+"$build/bench/engine/ostrel_engine_bench" "$work/big.pas" --benchmark_repetitions=5 \
+  --benchmark_report_aggregates_only=true 2>/dev/null | grep -E "median|Benchmark"
+
+echo
+echo "== peak memory (maximum resident set, KiB)"
+printf '%-12s %10s %10s %10s\n' program ostrel lua python
+peak() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
+for src in "$here"/bench/programs/*.pas "$work/big.pas"; do
+  name=$(basename "$src" .pas)
+  stem="${src%.pas}"
+  python3 "$here/bench/pack.py" "$src" "$work/$name.ostr"
+  printf '%-12s %10s %10s %10s\n' "$name" "$(peak "$ostrel" "$work/$name.ostr")" \
+    "$(peak lua5.4 "$stem.lua")" "$(peak "$python" "$stem.py")"
+done
