@@ -386,7 +386,8 @@ TPSType* TPSPascalCompiler::FindType(std::string_view name) const { return Resol
 
 TPSType* TPSPascalCompiler::FindBaseType(std::uint8_t code) {
   for (const auto& t : types_) {
-    if (t->BaseType() == code && typeid(*t) == typeid(TPSType)) return t.get();
+    const TPSType& type = *t;
+    if (type.BaseType() == code && typeid(type) == typeid(TPSType)) return t.get();
   }
   TPSName name = AnonymousName();
   return RegisterBaseType(name.OriginalName, code);

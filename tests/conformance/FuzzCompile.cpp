@@ -1,0 +1,28 @@
+// libFuzzer entry for the compiler (clang, -DOSTREL_FUZZ=ON, best with -DOSTREL_SANITIZE=ON): any
+// text compiles or fails with messages, never crashes or hangs; what compiles passes the
+// stack-balance check and runs (a bounded number of instructions) without crashing.
+//   ostrel_compile_fuzz -max_len=2048 -dict=tests/conformance/fuzz.dict SEED_FOLDER
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstdio>
+#include <span>
+#include <string_view>
+
+#include "ScriptRun.h"
+#include "ostrel/vm/StackCheck.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const ostrel::conformance::CompileOutcome compiled = ostrel::conformance::compileScript(text);
+  if (!compiled.Ok) return 0;
+  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(compiled.Container.data()),
+                                       compiled.Container.size());
+  const ostrel::vm::StackCheckReport balance = ostrel::vm::checkStackBalance(bytes, compiled.ReturnDepths);
+  if (!balance.Ok()) {
+    std::fprintf(stderr, "unbalanced code:\n%s\n", balance.Text().c_str());
+    std::abort();
+  }
+  ostrel::conformance::runContainer(compiled.Container, [](const std::string&) {}, 20000);
+  return 0;
+}
