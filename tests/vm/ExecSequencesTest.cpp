@@ -431,6 +431,38 @@ TEST_F(SingleAndCombined, ATemporaryThatDoesNotFitIsOutOfMemoryAtItsPush) {
   EXPECT_EQ(exec.CallStack().Count(), 1u);
 }
 
+TEST_F(SingleAndCombined, CalculationsOnGlobals) {
+  // Calc op G0, G1 and Calc op G0, k over 32-bit codes and their neighbours.
+  struct Case {
+    const char* dest;
+    const char* source;
+    int64_t a, b;
+  };
+  const Case cases[] = {
+      {"S32", "S32", 7, 3},         {"S32", "S32", -7, 2},  {"S32", "S32", 5, 0},
+      {"S32", "S32", -2147483647 - 1, -1},                  {"S32", "S32", 2147483647, 1},
+      {"U32", "U32", 5, 7},         {"U32", "U32", 9, 0},   {"S32", "U32", 7, 3},
+      {"U8", "U8", 250, 10},        {"S64", "S64", 7, 3},   {"S32", "S64", 7, 3},
+  };
+  const char* ops[] = {"Add", "Sub", "Mul", "Div", "Mod", "Shl", "Shr", "And", "Or", "Xor"};
+  for (const Case& c : cases) {
+    for (const char* op : ops) {
+      for (bool constant : {false, true}) {
+        SCOPED_TRACE(testing::Message() << c.dest << " " << op << " " << c.source << " " << c.a << " "
+                                        << c.b << (constant ? " constant" : ""));
+        const std::string right = constant ? "1:" + std::to_string(c.b) : std::string("G1");
+        RunBothWays(std::string("main 0\ntype 0 ") + c.dest + "\ntype 1 " + c.source +
+                        "\nproc internal\n  Calc " + op + " G0, " + right + "\n  Calc Add G0, G1\n  Return\n"
+                        "var 0\nvar 1\n",
+                    [&] {
+                      SetInt(0, c.a);
+                      SetInt(1, c.b);
+                    });
+      }
+    }
+  }
+}
+
 // A comparison whose operands' temporaries are popped before the branch on its result.
 TEST_F(SingleAndCombined, ComparisonsFollowedByPops) {
   struct Case {

@@ -51,6 +51,7 @@ namespace ostrel::vm {
   X(CompareFlag)      /* Compare into t, arg Pops, SetFlag t, Pop, FlagGoto */                  \
   X(PushIndex)        /* PushType i, PushType t, Assign t, sub Calcs of t, Assign i, t, Pop */  \
   X(PushExpr)         /* PushType t, Assign t, sub Calcs of t, then (arg) kExprEnd... */        \
+  X(CalcGlobal32)     /* Calc of a global 32-bit integer by one (or a constant) of its code */  \
   X(PushAssign)       /* PushType, Assign into it */                                            \
   X(PopN)             /* arg Pops */                                                            \
   X(IncGoto)          /* Inc, Goto */                                                           \

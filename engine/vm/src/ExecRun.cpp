@@ -128,6 +128,7 @@ uint16_t singleOp(uint16_t op) {
     case xIfValue:
     case xIfNotValue:
     case xPushAssign: return xPushType;
+    case xCalcGlobal32: return xCalc;
     case xPushIndex:
     case xPushExpr: return xPushType;
     case xCompareBranch:
@@ -1322,7 +1323,7 @@ dispatch:
       for (; step != last; ++step) {
         Ref s;
         if (resolve<true>(ex, step->o[1], s) != ErNoError || s.t->BaseType != c ||
-            int32Calc(step->sub, x, ostrel::vm::load<uint32_t>(s.p), isSigned, x) != ErNoError)
+            int32Calc(step->sub, x, load<uint32_t>(s.p), isSigned, x) != ErNoError)
           break;
       }
       if (step == last) {
@@ -1338,7 +1339,7 @@ dispatch:
           case kExprCalcInto: {
             uint32_t r;
             if (resolve<true>(ex, last->o[0], d) == ErNoError && d.t->BaseType == c &&
-                int32Calc(last->sub, ostrel::vm::load<uint32_t>(d.p), x, isSigned, r) == ErNoError) {
+                int32Calc(last->sub, load<uint32_t>(d.p), x, isSigned, r) == ErNoError) {
               store(d.p, r);
               pc = last + 2;
               DISPATCH();
@@ -1358,22 +1359,33 @@ dispatch:
     goto L_PushType;
   }
 
+  OP(CalcGlobal32) {
+    // Both operands' addresses and types were fixed by translation: S32 or U32, the same code.
+    uint8_t* d = pc->o[0].base.addr;
+    uint32_t v;
+    const TIFException e = int32Calc(pc->sub, load<uint32_t>(d), load<uint32_t>(pc->o[1].base.addr),
+                                     pc->o[0].base.type->BaseType == tcS32, v);
+    if (OSTREL_UNLIKELY(e != ErNoError)) FAIL(e);
+    store(d, v);
+    NEXT();
+  }
+
   OP(PushIndex) {
     // PushType i; PushType t; Assign t, x; Calc t, c (sub times: Add, Sub, Mul by a constant of
     // t's code); Assign i, t; Pop  ->  one slot i holding the value. Translation made sure x lies
     // below both slots and i is the slot just under t.
-    const XIns& load = pc[2];
+    const XIns& assign = pc[2];
     const TPSTypeRec* ti = pc->type;
     const TPSTypeRec* tt = pc[1].type;
     Ref v;
-    if (uint32_t(ex.frameBase_ + load.o[0].base.off) == uint32_t(cs.Count() + 1) &&
+    if (uint32_t(ex.frameBase_ + assign.o[0].base.off) == uint32_t(cs.Count() + 1) &&
         cs.BytesInUse() + TPSStack::slotBytes(ti) + TPSStack::slotBytes(tt) <= cs.Limit() &&
-        resolve<true>(ex, load.o[1], v) == ErNoError && isSmallInt(v.t->BaseType)) {
+        resolve<true>(ex, assign.o[1], v) == ErNoError && isSmallInt(v.t->BaseType)) {
       auto x = uint32_t(readSmallInt(v.p, v.t->BaseType));
       const uint32_t calcs = pc->sub;
       for (uint32_t i = 0; i < calcs; ++i) {
         const XIns& c = pc[3 + i];
-        const uint32_t k = ostrel::vm::load<uint32_t>(c.o[1].base.addr);
+        const uint32_t k = load<uint32_t>(c.o[1].base.addr);
         x = c.sub == calcAdd ? x + k : c.sub == calcSub ? x - k : x * k;
       }
       if (Slot* slot = cs.Push(ti)) {

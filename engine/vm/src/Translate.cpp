@@ -551,6 +551,12 @@ void fuseRun(XIns* run, size_t n) {
         continue;
       }
     }
+    if (x.op == xCalc && x.sub <= calcXor && x.o[0].mode == XMode::Static && !x.o[0].isConst &&
+        x.o[1].mode == XMode::Static && isInt32Type(x.o[0].base.type) &&
+        x.o[1].base.type->BaseType == x.o[0].base.type->BaseType) {
+      x.op = xCalcGlobal32;
+      continue;
+    }
     if (x.op == xInc && op(i + 1) == xGoto) {
       x.op = xIncGoto;
       continue;
