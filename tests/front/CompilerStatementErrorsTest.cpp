@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "CompilerRunSupport.h"
 #include "FrontTestSupport.h"
 
@@ -79,6 +82,37 @@ TEST(StatementErrorsWithClasses, ClassFromIntegerOnlyZero) {
             std::vector<std::string>{"[Error] (1:29): Type mismatch"});
   EXPECT_EQ(compile("var o: TObject; i: Integer; begin i := 3; o := i; end.").Messages,
             std::vector<std::string>{"[Error] (1:49): Type mismatch"});
+}
+
+// The reader is recursive: text nested deeper than the limit is a compile error, never a crash of
+// the native stack, whatever construct nests; text just inside the limit compiles.
+std::string Repeated(const std::string& piece, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+TEST(Nesting, TooDeepIsAnErrorAndTheLimitItselfCompiles) {
+  struct Case {
+    const char* name;
+    std::function<std::string(int)> script;  // nested `depth` levels deep
+  };
+  const Case cases[] = {
+      {"parentheses", [](int n) { return "var i: Integer; begin i := " + Repeated("(", n) + "1" + Repeated(")", n) + "; end."; }},
+      {"blocks", [](int n) { return Repeated("begin ", n) + Repeated("end; ", n - 1) + "end."; }},
+      {"if statements", [](int n) { return "var b: Boolean; begin " + Repeated("if b then ", n) + "b := True; end."; }},
+      {"array types", [](int n) { return "type T = " + Repeated("array of ", n) + "Integer; begin end."; }},
+      {"constant expressions", [](int n) { return "const K = " + Repeated("(", n) + "1" + Repeated(")", n) + "; begin end."; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CompileResult deep = CompileScript(c.script(100000));
+    EXPECT_FALSE(deep.Ok);
+    ASSERT_EQ(deep.Messages.size(), 1u) << Joined(deep.Messages);
+    EXPECT_NE(deep.Messages[0].find("Nested too deeply"), std::string::npos) << deep.Messages[0];
+    const CompileResult usual = CompileScript(c.script(kMaxNesting / 2));
+    EXPECT_TRUE(usual.Ok) << Joined(usual.Messages);
+  }
 }
 
 struct WarningCase {

@@ -4,6 +4,7 @@
 // compiled by CompileStatement. Main and routine bodies end with a debug position and opReturn.
 
 #include "CompilerInternal.h"
+#include "NestingLevel.h"
 
 namespace ostrel::front {
 
@@ -64,6 +65,9 @@ void TPSPascalCompiler::WriteDebugNames(const TPSInternalProcedure& proc, std::u
 }
 
 bool TPSPascalCompiler::CompileBlock(TPSBlockInfo& block) {
+  // Every statement nested in another one is compiled as a block of its own.
+  const NestingLevel level(*this);
+  if (!level) return false;
   const Kind kind = block.SubType;
   if (kind == Kind::bkMainBody || kind == Kind::bkRoutineBody || kind == Kind::bkBeginEnd) parser_->Next();
   for (bool done = false; !done;) {

@@ -142,6 +142,7 @@ bool TPSPascalCompiler::Compile(std::string_view text) {
   parserHadError_ = false;
   quiet_ = 0;
   quietFailed_ = false;
+  nesting_ = 0;
   parser_ = &scriptParser_;
   text_.assign(text);
   scriptParser_.SetText(text_);

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "CompilerInternal.h"
+#include "NestingLevel.h"
 #include "TextScan.h"
 #include "ostrel/front/TypeRules.h"
 #include "ostrel/vm/Utf.h"
@@ -83,7 +84,10 @@ bool IsMultiplicativeToken(Tok t, TPSBinOperator& op) {
 
 }  // namespace
 
-bool TPSPascalCompiler::ReadConstantExpression(TPSConstData& out) { return ReadConstLevel(0, out); }
+bool TPSPascalCompiler::ReadConstantExpression(TPSConstData& out) {
+  const NestingLevel level(*this);
+  return level && ReadConstLevel(0, out);
+}
 
 // Binary levels, lowest precedence first: comparison, additive, multiplicative; all left-associative.
 // Below the last comes the factor.

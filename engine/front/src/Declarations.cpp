@@ -13,6 +13,7 @@
 
 #include "CompilerInternal.h"
 #include "FormatText.h"
+#include "NestingLevel.h"
 #include "TextScan.h"
 #include "ostrel/front/TypeRules.h"
 
@@ -244,6 +245,11 @@ TPSType* TPSPascalCompiler::ReadTypeName() {
 }
 
 TPSType* TPSPascalCompiler::ReadType(const TPSName* declName, const TPSSourcePos& declPos) {
+  const NestingLevel level(*this);
+  return level ? ReadTypeKind(declName, declPos) : nullptr;
+}
+
+TPSType* TPSPascalCompiler::ReadTypeKind(const TPSName* declName, const TPSSourcePos& declPos) {
   switch (parser_->TokenId()) {
     case Tok::ptIdentifier: {
       TPSType* found = FindTypeEntry(parser_->Token());

@@ -6,6 +6,7 @@
 // gets is the type the executor computes the operation in, so folded and run-time results agree.
 
 #include "CompilerInternal.h"
+#include "NestingLevel.h"
 #include "ostrel/front/TypeRules.h"
 
 namespace ostrel::front {
@@ -348,7 +349,11 @@ TPSPascalCompiler::ValuePtr TPSPascalCompiler::MakeArrayConstant(TPSValueArray& 
 
 // ---- Reading ------------------------------------------------------------------------------------------
 
-TPSPascalCompiler::ValuePtr TPSPascalCompiler::ReadExpression() { return ReadExprLevel(0); }
+TPSPascalCompiler::ValuePtr TPSPascalCompiler::ReadExpression() {
+  const NestingLevel level(*this);
+  if (!level) return nullptr;
+  return ReadExprLevel(0);
+}
 
 TPSPascalCompiler::ValuePtr TPSPascalCompiler::ReadExprLevel(int level) {
   if (level == kFactorLevel) return ReadFactor();

@@ -62,6 +62,11 @@ inline constexpr const char* kOutputRefusedText = "Output was refused by the hos
 inline constexpr const char* kAttributeRefusedText = "Attribute %s was refused";
 inline constexpr const char* kInvalidMethodText = "Invalid method";
 inline constexpr const char* kInvalidGuidText = "Invalid interface identifier";
+inline constexpr const char* kNestedTooDeeplyText = "Nested too deeply";
+
+// How deeply expressions, statements and types may nest inside each other. The reader is
+// recursive; deeper text is an error instead of exhausting the native stack.
+inline constexpr int kMaxNesting = 400;
 
 // The predefined types, as registered at the start of every compile.
 struct TPSPredefinedTypes {
@@ -295,6 +300,7 @@ class TPSPascalCompiler {
   TPSType* OpenArrayType(TPSType* element, bool ofConst);
   TPSType* ReadTypeName();
   TPSType* ReadType(const TPSName* declName, const TPSSourcePos& declPos);
+  TPSType* ReadTypeKind(const TPSName* declName, const TPSSourcePos& declPos);
   TPSType* ReadEnumType(const TPSName* declName);
   TPSType* ReadSetType(const TPSName* declName);
   TPSType* ReadArrayType(const TPSName* declName);
@@ -349,6 +355,9 @@ class TPSPascalCompiler {
   // Expressions (Expressions.cpp, Selectors.cpp, Calls.cpp).
   using ValuePtr = std::unique_ptr<TPSValue>;
   ValuePtr ReadExpression();
+  // One more level of nesting for the caller's scope: false, with the error recorded, past
+  // kMaxNesting. The level ends when the returned guard goes.
+  class NestingLevel;
   ValuePtr ReadExprLevel(int level);
   ValuePtr ReadFactor();
   ValuePtr ReadIntrinsic(int which);
@@ -462,6 +471,7 @@ class TPSPascalCompiler {
   std::vector<std::unique_ptr<TPSType>> types_;
   std::vector<TPSType*> usedTypes_;
   std::vector<std::unique_ptr<TPSProcedure>> procs_;
+  int nesting_ = 0;  // levels of NestingLevel now open
   // Script routines by upper-case name (their index in procs_): identifiers are looked up among
   // them all the time, so a large script must not make each lookup slower.
   std::unordered_map<std::string, std::uint32_t> internalProcsByName_;
