@@ -42,6 +42,8 @@ RuntimeOutcome runOnRuntimeHost(const std::filesystem::path& script, uint64_t in
     const std::string copy = folder.file(script.filename().string());
     const std::string text = test::readFile(script.string());
     test::writeFile(copy, text);
+    // The run starts in the script's folder, so the files it makes by relative names are its own.
+    std::filesystem::current_path(folder.path());
 
     host::TfrmRuntime form;
     form.sysScript.MainFileName = copy;

@@ -21,9 +21,10 @@ struct RuntimeOutcome {
   bool HitInstructionLimit = false;
 };
 
-// Copies the script into a fresh folder of its own and runs it from there, as the runtime program
-// runs a script file: its folder is the current folder while it runs, so the files a script makes
-// stay in that folder, which is removed afterwards. At most `instructionLimit` instructions run.
+// Copies the script into a fresh folder of its own and runs it there, as the runtime program runs
+// a script file started from its folder: that folder is the current folder while it runs, so the
+// files the script makes by relative names stay in it, and it is removed afterwards. At most
+// `instructionLimit` instructions run.
 RuntimeOutcome runOnRuntimeHost(const std::filesystem::path& script, uint64_t instructionLimit);
 
 }  // namespace ostrel::conformance
