@@ -82,6 +82,11 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"var x Integer;", {"[Error] (1:7): colon (':') expected"}},
         MessageCase{"var x: Integer", {"[Error] (1:15): Semicolon (';') expected"}},
         MessageCase{"var x: Foo;", {"[Error] (1:8): Unknown type 'Foo'"}},
+        // A record is not complete before its END: it cannot hold itself, not even through an
+        // array or a nested record (that would be endless).
+        MessageCase{"type R = record a: array[1..3] of R; end;", {"[Error] (1:35): Unknown type 'R'"}},
+        MessageCase{"type R = record a: record b: R; end; end;", {"[Error] (1:30): Unknown type 'R'"}},
+        MessageCase{"type R = record a: array of R; end;", {"[Error] (1:29): Unknown type 'R'"}},
         MessageCase{"var ;", {"[Error] (1:5): Identifier expected"}},
         MessageCase{"type T Byte;", {"[Error] (1:8): is ('=') expected"}},
         MessageCase{"type T = class end;", {"[Error] (1:10): Identifier expected"}},

@@ -9,6 +9,7 @@
 // 3. Types that a declaration marks used get their final numbers at once, so numbers follow the
 //    order in which the script first uses types.
 
+#include <algorithm>
 #include <limits>
 
 #include "CompilerInternal.h"
@@ -253,7 +254,10 @@ TPSType* TPSPascalCompiler::ReadTypeKind(const TPSName* declName, const TPSSourc
   switch (parser_->TokenId()) {
     case Tok::ptIdentifier: {
       TPSType* found = FindTypeEntry(parser_->Token());
-      if (found == nullptr) {
+      // A record is named before its fields are read, but it is not complete until its END: a
+      // field of its own type, even inside an array, would make it endless.
+      if (found == nullptr || std::find(recordsBeingRead_.begin(), recordsBeingRead_.end(), ResolveType(found)) !=
+                                  recordsBeingRead_.end()) {
         Error(ecUnknownType, std::string(parser_->RawToken()));
         return nullptr;
       }
@@ -391,6 +395,11 @@ TPSType* TPSPascalCompiler::ReadArrayType(const TPSName* declName) {
 TPSType* TPSPascalCompiler::ReadRecordType(const TPSName* declName) {
   parser_->Next();
   auto* type = NewType<TPSRecordType>(declName);
+  recordsBeingRead_.push_back(type);
+  struct BeingRead {
+    std::vector<TPSType*>& records;
+    ~BeingRead() { records.pop_back(); }
+  } beingRead{recordsBeingRead_};
   // A record needs a field: the loader refuses empty ones.
   if (parser_->TokenId() == Tok::ptEnd) {
     Error(ecIdentifierExpected);

@@ -472,6 +472,7 @@ class TPSPascalCompiler {
   std::vector<TPSType*> usedTypes_;
   std::vector<std::unique_ptr<TPSProcedure>> procs_;
   int nesting_ = 0;  // levels of NestingLevel now open
+  std::vector<TPSType*> recordsBeingRead_;  // records whose fields are being read, outermost first
   // Script routines by upper-case name (their index in procs_): identifiers are looked up among
   // them all the time, so a large script must not make each lookup slower.
   std::unordered_map<std::string, std::uint32_t> internalProcsByName_;
