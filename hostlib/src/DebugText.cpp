@@ -1,5 +1,7 @@
 #include "ostrel/hostlib/DebugText.h"
 
+#include <algorithm>
+
 #include "ostrel/hostlib/ScriptError.h"
 #include "ostrel/hostlib/StringFunctions.h"
 #include "ostrel/platform/FormatSettings.h"
@@ -34,6 +36,17 @@ void debugSave(const std::string& fname) {
 }
 
 const std::string& debugBuffer() { return buffer(); }
+
+std::vector<std::string> debugEntries() {
+  std::vector<std::string> entries;
+  const std::string& text = buffer();
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = std::min(text.find('\n', start + 1), text.size());
+    entries.push_back(text.substr(start + 1, end - start - 1));
+    start = end;
+  }
+  return entries;
+}
 
 void clearDebugBuffer() { buffer().clear(); }
 

@@ -19,19 +19,6 @@ std::vector<std::string> split(const std::string& text) {
   return lines;
 }
 
-// Each debug write starts a new line: the text is LF + line, LF + line, ...
-std::vector<std::string> debugLines(const std::string& text) {
-  std::vector<std::string> lines;
-  if (text.empty()) return lines;
-  std::size_t start = text.front() == '\n' ? 1 : 0;
-  for (;;) {
-    const std::size_t end = text.find('\n', start);
-    lines.push_back(text.substr(start, end - start));
-    if (end == std::string::npos) return lines;
-    start = end + 1;
-  }
-}
-
 }  // namespace
 
 RuntimeOutcome runOnRuntimeHost(const std::filesystem::path& script, uint64_t instructionLimit) {
@@ -62,7 +49,7 @@ RuntimeOutcome runOnRuntimeHost(const std::filesystem::path& script, uint64_t in
       list.push_back(std::to_string(m.Row()) + ":" + std::to_string(m.Col()) + ": " + m.ShortText());
     }
     out.Compiled = out.Errors.empty();
-    out.Output = debugLines(hostlib::debugBuffer());
+    out.Output = hostlib::debugEntries();
     if (out.HitInstructionLimit) {
       out.ErrorText = "stopped after " + std::to_string(instructionLimit) + " instructions";
     } else if (out.Compiled && !out.Ok) {

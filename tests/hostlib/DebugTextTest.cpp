@@ -22,10 +22,12 @@ protected:
 
 TEST_F(DebugTextTest, EveryEntryIsPrecededByLineFeed) {
   EXPECT_EQ(debugBuffer(), "");
+  EXPECT_TRUE(debugEntries().empty());
   debugWrite("a");
   WriteLn("b");  // the same text as debugWrite
   debugWrite("");
   EXPECT_EQ(debugBuffer(), "\na\nb\n");
+  EXPECT_EQ(debugEntries(), (std::vector<std::string>{"a", "b", ""}));
   clearDebugBuffer();
   EXPECT_EQ(debugBuffer(), "");
 }

@@ -110,12 +110,9 @@ int run(const std::string& path) {
   const ostrel::vm::TPSExec& exec = form.sysScript.Exec();
   if (!ok && exec.ExceptionCode() != ostrel::vm::ErNoError)
     std::fprintf(stderr, "%s: run-time error: %s\n", path.c_str(), exec.ExceptionText().c_str());
-  // Each debug write starts a new line (LF + text); on a terminal the lines read better with LF
-  // after each one instead.
-  const std::string& debug = ostrel::hostlib::debugBuffer();
-  if (!debug.empty()) {
-    const std::size_t skip = debug.front() == '\n' ? 1 : 0;
-    std::fwrite(debug.data() + skip, 1, debug.size() - skip, stdout);
+  // One line per entry: on a terminal an LF after each reads better than the LF before each.
+  for (const std::string& entry : ostrel::hostlib::debugEntries()) {
+    std::fwrite(entry.data(), 1, entry.size(), stdout);
     std::fputc('\n', stdout);
   }
   return ok ? kOk : kScriptFailed;

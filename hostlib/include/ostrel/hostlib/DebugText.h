@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace ostrel::hostlib {
 
@@ -21,6 +22,8 @@ void debugSave(const std::string& fname);
 
 // The text as it stands.
 const std::string& debugBuffer();
+// Its entries in order (the text split at the LF before each); none when it is empty.
+std::vector<std::string> debugEntries();
 // Empties it (the host calls this after each compile).
 void clearDebugBuffer();
 
