@@ -49,16 +49,39 @@ void addCharConstant(TPSPascalCompiler& c, std::string_view name, char value) {
   c.AddConstantN(name, "Char")->SetString(std::string_view(&value, 1));
 }
 
+void registerStreamClasses(TPSPascalCompiler& c);
+
 }  // namespace
 
 void RegisterClassesCompileTime(TPSPascalCompiler& c, const ClassesImportOptions& options) {
-  // The basic classes first: the event types name TObject.
+  // The basic part: always there.
+  c.AddTypeS("TComponentStateE",
+             "(csLoading, csReading, csWriting, csDestroying, csDesigning, csAncestor, csUpdating, csFixups, "
+             "csFreeNotification, csInline, csDesignInstance)");
+  c.AddTypeS("TComponentState", "set of TComponentStateE");
+  c.AddTypeS("TRect", "record Left, Top, Right, Bottom: Integer; end;");
   addClass(c, "", "TObject", {"constructor Create", "procedure Free"});
   addClass(c, "TObject", "TPersistent", {"procedure Assign(Source: TPersistent)"});
+  addClass(c, "TPersistent", "TComponent",
+           {"function FindComponent(AName: string): TComponent", "constructor Create(AOwner: TComponent); virtual",
+            "procedure DestroyComponents", "procedure Destroying", "procedure FreeNotification(AComponent: TComponent)",
+            "procedure InsertComponent(AComponent: TComponent)", "procedure RemoveComponent(AComponent: TComponent)"},
+           {{"Owner", "TComponent", RW},
+            {"Components", "TComponent Integer", RO},
+            {"ComponentCount", "Integer", RO},
+            {"ComponentIndex", "Integer", RW},
+            {"ComponentState", "Byte", RO},
+            {"DesignInfo", "LongInt", RW},
+            {"Name", "string", RW},
+            {"Tag", "LongInt", RW}});
 
-  c.AddTypeS("TDuplicates", "(dupIgnore, dupAccept, dupError)");
-  c.AddTypeS("TNotifyEvent", "procedure (Sender: TObject)");
+  c.AddTypeS("TAlignment", "(taLeftJustify, taRightJustify, taCenter)");
+  c.AddTypeS("THelpEvent", "function (Command: Word; Data: LongInt; var CallHelp: Boolean): Boolean");
   c.AddTypeS("TGetStrProc", "procedure(const S: string)");
+  c.AddTypeS("TDuplicates", "(dupIgnore, dupAccept, dupError)");
+  c.AddTypeS("TOperation", "(opInsert, opRemove)");
+  c.AddTypeS("THandle", "LongInt");
+  c.AddTypeS("TNotifyEvent", "procedure (Sender: TObject)");
 
   addIntConstant(c, "soFromBeginning", 0);
   addIntConstant(c, "soFromCurrent", 1);
@@ -78,6 +101,9 @@ void RegisterClassesCompileTime(TPSPascalCompiler& c, const ClassesImportOptions
   addIntConstant(c, "fmShareDenyWrite", 32);
   addIntConstant(c, "fmShareDenyRead", 48);
   addIntConstant(c, "fmShareDenyNone", 64);
+  addIntConstant(c, "SecsPerDay", 86400);
+  addIntConstant(c, "MSecPerDay", 86400000);
+  addIntConstant(c, "DateDelta", 693594);
 
   if (options.EnableStreams) {
     addClass(c, "TObject", "TStream",
@@ -127,8 +153,29 @@ void RegisterClassesCompileTime(TPSPascalCompiler& c, const ClassesImportOptions
             {"Sorted", "Boolean", RW},
             {"OnChange", "TNotifyEvent", RW},
             {"OnChanging", "TNotifyEvent", RW}});
+  addClass(c, "TObject", "TBits", {"function OpenBit: Integer"}, {{"Bits", "Boolean Integer", RW}, {"Size", "Integer", RW}});
 
-  if (!options.EnableStreams) return;
+  if (options.EnableStreams) registerStreamClasses(c);
+
+  // Declared first without members: TCollection's methods name it.
+  addClass(c, "", "TCollectionItem", {});
+  // ItemClass (a class reference) is left out: the dialect has no class-reference types.
+  addClass(c, "TPersistent", "TCollection",
+           {"function Owner: TPersistent", "function Add: TCollectionItem", "procedure BeginUpdate", "procedure Clear",
+            "procedure EndUpdate", "function FindItemID(ID: Integer): TCollectionItem",
+            "function Insert(Index: Integer): TCollectionItem"},
+           {{"Count", "Integer", RO}, {"Items", "TCollectionItem Integer", RW}});
+  addClass(c, "TPersistent", "TCollectionItem", {"constructor Create(Collection: TCollection)"},
+           {{"Collection", "TCollection", RW},
+            {"ID", "Integer", RO},
+            {"Index", "Integer", RW},
+            {"DisplayName", "string", RW}});
+  addClass(c, "TCollection", "TOwnedCollection", {});
+}
+
+namespace {
+
+void registerStreamClasses(TPSPascalCompiler& c) {
   addClass(c, "TStream", "THandleStream", {"constructor Create(AHandle: Integer)"}, {{"Handle", "Integer", RO}});
   addClass(c, "THandleStream", "TFileStream", {"constructor Create(FileName: string; Mode: Word)"});
   addClass(c, "TStream", "TStringStream", {"constructor Create(AString: string)"});
@@ -137,6 +184,18 @@ void RegisterClassesCompileTime(TPSPascalCompiler& c, const ClassesImportOptions
   addClass(c, "TCustomMemoryStream", "TMemoryStream",
            {"procedure Clear", "procedure LoadFromStream(Stream: TStream)", "procedure LoadFromFile(FileName: string)",
             "procedure SetSize(NewSize: LongInt)"});
+  addClass(c, "TCustomMemoryStream", "TResourceStream",
+           {"constructor Create(Instance: THandle; ResName: string; ResType: PChar)",
+            "constructor CreateFromID(Instance: THandle; ResID: Integer; ResType: PChar)"});
+  addClass(c, "TObject", "TParser",
+           {"constructor Create(Stream: TStream)", "procedure CheckToken(T: Char)", "procedure CheckTokenSymbol(S: string)",
+            "procedure Error(Ident: Integer)", "procedure ErrorStr(Message: string)", "procedure HexToBinary(Stream: TStream)",
+            "function NextToken: Char", "function SourcePos: LongInt", "function TokenComponentIdent: string",
+            "function TokenFloat: Extended", "function TokenInt: LongInt", "function TokenString: string",
+            "function TokenSymbolIs(S: string): Boolean"},
+           {{"SourceLine", "Integer", RO}, {"Token", "Char", RO}});
 }
+
+}  // namespace
 
 }  // namespace ostrel::bindings

@@ -2,17 +2,29 @@
 // ones and a helper per member, matched by name.
 //
 // TObject and TPersistent have no C++ counterpart in the class library: they are small classes
-// of our own, and the library's root classes (TStrings, TStream) hang below them on the script's
-// side only (AddUnder). So members of TPersistent that need the object are virtual and
-// overridden by the classes that have them (Assign).
+// of our own, and the library's root classes (TStrings, TStream, TComponent, TCollection) hang
+// below them on the script's side only (AddUnder). So members of TPersistent that need the object
+// are virtual and overridden by the classes that have them (Assign).
+//
+// Components and collection items are owned twice: by the script that made them (its Free, the
+// end of the run) and by their owner or collection, which destroys them with itself. Whichever
+// goes first wins: the library tells every destruction to a component observer, which makes the
+// handle stale, so nothing is destroyed twice or reached after its end.
 #include <string>
 
+#include <memory>
+
 #include "ostrel/bindings/ClassesImport.h"
+#include "ostrel/ui/Bits.h"
+#include "ostrel/ui/Collection.h"
+#include "ostrel/ui/Component.h"
+#include "ostrel/ui/Parser.h"
 #include "ostrel/ui/Streams.h"
 #include "ostrel/ui/Strings.h"
 #include "ostrel/vm/ClassHostFunction.h"
 #include "ostrel/vm/ClassImporter.h"
 #include "ostrel/vm/Memory.h"
+#include "ostrel/vm/ScriptCall.h"
 
 namespace ostrel::bindings {
 
@@ -31,6 +43,8 @@ public:
   virtual ~ScriptObject() = default;
 };
 class ScriptPersistent : public ScriptObject {};
+// TResourceStream: never built (see registerStreams).
+class ResourceStream : public ui::TMemoryStream {};
 
 // An object parameter the member cannot do without.
 template <class T>
@@ -101,6 +115,191 @@ void setDuplicates(TStringList& s, int32_t d) {
   s.SetDuplicates(ui::TDuplicates(d));
 }
 
+// ---- Components and collections ---------------------------------------------------------------
+
+// Makes the handles of components and collection items stale as the library destroys them.
+class HandleTracker : public ui::TComponentObserver {
+public:
+  explicit HandleTracker(vm::TPSObjectRegistry& registry) : registry_(registry) {}
+  // The registry knows an object by its address as its most derived class; TPersistent is the
+  // first base of every class told here, so the addresses are the same.
+  void ObjectDestroyed(ui::TPersistent& object) override { registry_.Forget(&object); }
+
+private:
+  vm::TPSObjectRegistry& registry_;
+};
+
+void trackHandles(vm::TPSRuntimeClassImporter& importer) {
+  auto tracker = std::make_shared<HandleTracker>(importer.Objects());
+  ui::AddComponentObserver(tracker.get());
+  importer.AtEnd([tracker] { ui::RemoveComponentObserver(tracker.get()); });
+}
+
+// The library's persistent object behind a handle, or nullptr when it is none of those.
+ui::TPersistent* persistentOf(vm::TPSRuntimeClassImporter& importer, void* handle) {
+  const vm::TPSObjectRegistry::Entry* e = importer.Objects().Find(handle);
+  if (e == nullptr) return nullptr;
+  if (e->Class->InheritsFrom("TCOMPONENT")) return importer.ObjectOf<ui::TComponent>(handle);
+  if (e->Class->InheritsFrom("TCOLLECTION")) return importer.ObjectOf<ui::TCollection>(handle);
+  if (e->Class->InheritsFrom("TCOLLECTIONITEM")) return importer.ObjectOf<ui::TCollectionItem>(handle);
+  return nullptr;
+}
+
+// Assign(Source) of the library's persistent classes: a pair the destination knows copies, any
+// other is the library's "Cannot assign a ... to a ..." error.
+template <class C>
+bool assignPersistent(TPSClassCall& c) {
+  auto& dest = *static_cast<C*>(c.Object);
+  void* handle = vm::slotObjectHandle(c.Stack, c.Param(0));
+  if (handle == nullptr) throw ClassFault(vm::erCustomError, "Cannot assign a nil to a " + dest.ClassName());
+  const vm::TPSObjectRegistry::Entry* e = c.Importer.Objects().Find(handle);
+  if (e == nullptr) throw ClassFault(vm::erCustomError, std::string(vm::kStaleObjectText));
+  ui::TPersistent* source = persistentOf(c.Importer, handle);
+  if (source == nullptr) throw ClassFault(vm::erCustomError, "Cannot assign a " + e->Class->Name() + " to a " + dest.ClassName());
+  dest.Assign(*source);
+  return true;
+}
+
+template <class C>
+void registerAssign(TPSRuntimeClass& cls) {
+  cls.RegisterMember("Assign", vm::mkVirtualMethod, &assignPersistent<C>).Modes = std::string(2, '\0');
+}
+
+ui::TComponent* findComponent(ui::TComponent& c, std::string name) { return c.FindComponent(name); }
+void insertComponent(ui::TComponent& c, ui::TComponent* other) { c.InsertComponent(&required(other)); }
+void removeComponent(ui::TComponent& c, ui::TComponent* other) { c.RemoveComponent(&required(other)); }
+ui::TComponent* owner(ui::TComponent& c) { return c.Owner(); }
+// A new owner takes the component into its list; nil takes it out of the old one's.
+void setOwner(ui::TComponent& c, ui::TComponent* newOwner) {
+  if (newOwner != nullptr) newOwner->InsertComponent(&c);
+  else if (c.Owner() != nullptr) c.Owner()->RemoveComponent(&c);
+}
+int32_t componentCount(ui::TComponent& c) { return c.ComponentCount(); }
+int32_t componentIndex(ui::TComponent& c) { return c.ComponentIndex(); }
+void setComponentIndex(ui::TComponent& c, int32_t i) { c.SetComponentIndex(i); }
+int32_t componentState(ui::TComponent& c) { return c.ComponentState(); }
+int32_t designInfo(ui::TComponent& c) { return c.DesignInfo; }
+void setDesignInfo(ui::TComponent& c, int32_t v) { c.DesignInfo = v; }
+std::string componentName(ui::TComponent& c) { return c.Name(); }
+void setComponentName(ui::TComponent& c, std::string name) { c.SetName(name); }
+int32_t tag(ui::TComponent& c) { return c.Tag; }
+void setTag(ui::TComponent& c, int32_t v) { c.Tag = v; }
+
+void registerComponent(vm::TPSRuntimeClassImporter& importer, TPSRuntimeClass& persistent) {
+  using namespace vm;
+  TPSRuntimeClass& component = importer.AddUnder<ui::TComponent>("TComponent", persistent);
+  registerAssign<ui::TComponent>(component);
+  RegisterClassMethod<&findComponent>(component, "FindComponent");
+  RegisterClassConstructor<ui::TComponent, ui::TComponent*>(component, "Create", true);
+  RegisterClassMethod<&ui::TComponent::DestroyComponents>(component, "DestroyComponents");
+  RegisterClassMethod<&ui::TComponent::Destroying>(component, "Destroying");
+  RegisterClassMethod<&ui::TComponent::FreeNotification>(component, "FreeNotification");
+  RegisterClassMethod<&insertComponent>(component, "InsertComponent");
+  RegisterClassMethod<&removeComponent>(component, "RemoveComponent");
+  RegisterClassProperty<&owner, &setOwner>(component, "Owner");
+  RegisterClassProperty<&ui::TComponent::Components>(component, "Components");
+  RegisterClassProperty<&componentCount>(component, "ComponentCount");
+  RegisterClassProperty<&componentIndex, &setComponentIndex>(component, "ComponentIndex");
+  RegisterClassProperty<&componentState>(component, "ComponentState");
+  RegisterClassProperty<&designInfo, &setDesignInfo>(component, "DesignInfo");
+  RegisterClassProperty<&componentName, &setComponentName>(component, "Name");
+  RegisterClassProperty<&tag, &setTag>(component, "Tag");
+}
+
+// Items the script makes through a collection are the script's as well as the collection's.
+bool addItem(TPSClassCall& c) {
+  c.SetResultObject(static_cast<ui::TCollection*>(c.Object)->Add(), *c.Importer.ClassOf<ui::TCollectionItem>(),
+                    vm::TPSObjectOwner::Script);
+  return true;
+}
+bool insertItem(TPSClassCall& c) {
+  auto* item = static_cast<ui::TCollection*>(c.Object)->Insert(c.Stack.GetInt(c.Param(0)));
+  c.SetResultObject(item, *c.Importer.ClassOf<ui::TCollectionItem>(), vm::TPSObjectOwner::Script);
+  return true;
+}
+// The owner when it is a component; other owners are the host's own and have no handle.
+ui::TComponent* collectionOwner(ui::TCollection& c) { return dynamic_cast<ui::TComponent*>(c.Owner()); }
+int32_t collectionCount(ui::TCollection& c) { return c.Count(); }
+ui::TCollectionItem* findItemID(ui::TCollection& c, int32_t id) { return c.FindItemID(id); }
+void setItem(ui::TCollection& c, int32_t i, ui::TCollectionItem* item) { c.SetItems(i, item); }
+ui::TCollection* itemCollection(ui::TCollectionItem& i) { return i.Collection(); }
+int32_t itemID(ui::TCollectionItem& i) { return i.ID(); }
+int32_t itemIndex(ui::TCollectionItem& i) { return i.Index(); }
+void setItemIndex(ui::TCollectionItem& i, int32_t index) { i.SetIndex(index); }
+
+void registerCollections(vm::TPSRuntimeClassImporter& importer, TPSRuntimeClass& persistent) {
+  using namespace vm;
+  TPSRuntimeClass& item = importer.AddUnder<ui::TCollectionItem>("TCollectionItem", persistent);
+  registerAssign<ui::TCollectionItem>(item);
+  RegisterClassConstructor<ui::TCollectionItem, ui::TCollection*>(item, "Create", false);
+  RegisterClassProperty<&itemCollection, &ui::TCollectionItem::SetCollection>(item, "Collection");
+  RegisterClassProperty<&itemID>(item, "ID");
+  RegisterClassProperty<&itemIndex, &setItemIndex>(item, "Index");
+  RegisterClassProperty<&ui::TCollectionItem::DisplayName, &ui::TCollectionItem::SetDisplayName>(item, "DisplayName");
+
+  TPSRuntimeClass& collection = importer.AddUnder<ui::TCollection>("TCollection", persistent);
+  RegisterClassConstructor<ui::TCollection>(collection, "Create", true);
+  registerAssign<ui::TCollection>(collection);
+  RegisterClassMethod<&collectionOwner>(collection, "Owner");
+  collection.RegisterMember("Add", mkMethod, &addItem).Modes = "\x01";
+  RegisterClassMethod<&ui::TCollection::BeginUpdate>(collection, "BeginUpdate");
+  RegisterClassMethod<&ui::TCollection::Clear>(collection, "Clear");
+  RegisterClassMethod<&ui::TCollection::EndUpdate>(collection, "EndUpdate");
+  RegisterClassMethod<&findItemID>(collection, "FindItemID");
+  collection.RegisterMember("Insert", mkMethod, &insertItem).Modes = std::string("\x01\x00", 2);
+  RegisterClassProperty<&collectionCount>(collection, "Count");
+  RegisterClassProperty<&ui::TCollection::Items, &setItem>(collection, "Items");
+
+  TPSRuntimeClass& owned = importer.Add<ui::TOwnedCollection, ui::TCollection>("TOwnedCollection");
+  RegisterClassConstructor<ui::TOwnedCollection>(owned, "Create", true);
+}
+
+// ---- TBits and TParser ------------------------------------------------------------------------------
+
+int32_t bitsSize(ui::TBits& b) { return b.Size(); }
+void setBitsSize(ui::TBits& b, int32_t size) { b.SetSize(size); }
+bool bit(ui::TBits& b, int32_t i) { return b.Bits(i); }
+void setBit(ui::TBits& b, int32_t i, bool v) { b.SetBits(i, v); }
+int32_t openBit(ui::TBits& b) { return b.OpenBit(); }
+
+int32_t token(ui::TParser& p) { return uint8_t(p.Token()); }
+int32_t nextToken(ui::TParser& p) { return uint8_t(p.NextToken()); }
+void checkToken(ui::TParser& p, std::string t) { p.CheckToken(firstChar(t)); }
+void checkTokenSymbol(ui::TParser& p, std::string s) { p.CheckTokenSymbol(s); }
+void parserError(ui::TParser& p, int32_t ident) { p.Error(ident); }
+void parserErrorStr(ui::TParser& p, std::string message) { p.ErrorStr(message); }
+void hexToBinary(ui::TParser& p, TStream* out) { p.HexToBinary(required(out)); }
+bool tokenSymbolIs(ui::TParser& p, std::string s) { return p.TokenSymbolIs(s); }
+
+void registerBits(vm::TPSRuntimeClassImporter& importer, TPSRuntimeClass& object) {
+  using namespace vm;
+  TPSRuntimeClass& bits = importer.AddUnder<ui::TBits>("TBits", object);
+  RegisterClassConstructor<ui::TBits>(bits, "Create", true);
+  RegisterClassMethod<&openBit>(bits, "OpenBit");
+  RegisterClassProperty<&bit, &setBit>(bits, "Bits");
+  RegisterClassProperty<&bitsSize, &setBitsSize>(bits, "Size");
+}
+
+void registerParser(vm::TPSRuntimeClassImporter& importer, TPSRuntimeClass& object) {
+  using namespace vm;
+  TPSRuntimeClass& parser = importer.AddUnder<ui::TParser>("TParser", object);
+  RegisterClassConstructor<ui::TParser, TStream*>(parser, "Create", false);
+  RegisterClassMethod<&checkToken>(parser, "CheckToken");
+  RegisterClassMethod<&checkTokenSymbol>(parser, "CheckTokenSymbol");
+  RegisterClassMethod<&parserError>(parser, "Error");
+  RegisterClassMethod<&parserErrorStr>(parser, "ErrorStr");
+  RegisterClassMethod<&hexToBinary>(parser, "HexToBinary");
+  RegisterClassMethod<&nextToken>(parser, "NextToken");
+  RegisterClassMethod<&ui::TParser::SourcePos>(parser, "SourcePos");
+  RegisterClassMethod<&ui::TParser::TokenComponentIdent>(parser, "TokenComponentIdent");
+  RegisterClassMethod<&ui::TParser::TokenFloat>(parser, "TokenFloat");
+  RegisterClassMethod<&ui::TParser::TokenInt>(parser, "TokenInt");
+  RegisterClassMethod<&ui::TParser::TokenString>(parser, "TokenString");
+  RegisterClassMethod<&tokenSymbolIs>(parser, "TokenSymbolIs");
+  RegisterClassProperty<&ui::TParser::SourceLine>(parser, "SourceLine");
+  RegisterClassProperty<&token>(parser, "Token");
+}
+
 // ---- TStream ------------------------------------------------------------------------------------------
 
 // The buffer is a value parameter: what is read cannot reach the script, so it goes to a copy
@@ -148,6 +347,16 @@ void registerStreams(vm::TPSRuntimeClassImporter& importer, TPSRuntimeClass& obj
   RegisterClassMethod<&memoryLoadFromStream>(memory, "LoadFromStream");
   RegisterClassMethod<&ui::TMemoryStream::LoadFromFile>(memory, "LoadFromFile");
   RegisterClassMethod<&setSize>(memory, "SetSize");
+
+  // This platform has no resources in its programs: opening one is a clear error.
+  TPSRuntimeClass& resource = importer.Add<ResourceStream, ui::TCustomMemoryStream>("TResourceStream");
+  resource.RegisterMember("Create", mkConstructor, [](TPSClassCall& c) -> bool {
+    throw ClassFault(erCustomError, "Resource " + c.Stack.GetAnsiString(c.Param(1)) + " not found: programs have no resources on this platform");
+  }).Modes = std::string("\x01\x00\x00\x00", 4);
+  resource.RegisterMember("CreateFromID", mkConstructor, [](TPSClassCall& c) -> bool {
+    throw ClassFault(erCustomError, "Resource #" + std::to_string(c.Stack.GetInt(c.Param(1))) + " not found: programs have no resources on this platform");
+  }).Modes = std::string("\x01\x00\x00\x00", 4);
+  registerParser(importer, object);
 }
 
 }  // namespace
@@ -164,6 +373,9 @@ void RegisterClassesRuntime(vm::TPSRuntimeClassImporter& importer, const Classes
     throw ClassFault(erCustomError, "Cannot assign to a TPersistent");
   });
   assign.Modes = std::string(2, '\0');
+
+  trackHandles(importer);
+  registerComponent(importer, persistent);
 
   TPSRuntimeClass& strings = importer.AddUnder<TStrings>("TStrings", persistent);
   RegisterClassMethod<&assignStrings>(strings, "Assign");
@@ -212,8 +424,12 @@ void RegisterClassesRuntime(vm::TPSRuntimeClassImporter& importer, const Classes
   RegisterClassProperty<&TStringList::CaseSensitive, &TStringList::SetCaseSensitive>(list, "CaseSensitive");
   RegisterClassProperty<&duplicates, &setDuplicates>(list, "Duplicates");
   RegisterClassProperty<&TStringList::Sorted, &TStringList::SetSorted>(list, "Sorted");
+  RegisterClassEvent<&TStringList::OnChange>(list, "OnChange");
+  RegisterClassEvent<&TStringList::OnChanging>(list, "OnChanging");
 
+  registerBits(importer, object);
   if (options.EnableStreams) registerStreams(importer, object);
+  registerCollections(importer, persistent);
 }
 
 }  // namespace ostrel::bindings

@@ -342,12 +342,17 @@ namespace {
 [[noreturn]] void sortedListError() { throw EStringListError("Operation not allowed on sorted string list"); }
 }  // namespace
 
+// The handler runs from a copy: it may assign the event again (or clear it) while it runs.
 void TStringList::Changing() {
-  if (UpdateCount() == 0 && OnChanging) OnChanging(*this);
+  if (UpdateCount() != 0 || !OnChanging) return;
+  const auto handler = OnChanging;
+  handler(*this);
 }
 
 void TStringList::Changed() {
-  if (UpdateCount() == 0 && OnChange) OnChange(*this);
+  if (UpdateCount() != 0 || !OnChange) return;
+  const auto handler = OnChange;
+  handler(*this);
 }
 
 void TStringList::SetUpdateState(bool updating) {

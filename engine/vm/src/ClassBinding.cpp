@@ -162,6 +162,8 @@ bool memberHandler(TPSExec& exec, TPSExternalProcRec& proc, TPSStack&, TPSStack&
     const auto& b = *static_cast<const MemberBinding*>(proc.BinderData1);
     const TPSRuntimeClassMember& bound = *b.member;
     TPSRuntimeClassImporter& importer = *b.importer;
+    // The member may fire events whose handlers free the object it runs on.
+    TPSObjectRegistry::Holding hold(importer.Objects());
     checkSlots(stack, b.hasResult, b.byRef.size(), b.byRef);
     const int64_t selfIndex = b.hasResult ? -2 : -1;
     const TPSSlotValue self = slotValue(stack, selfIndex);

@@ -1,6 +1,8 @@
 // Class descriptors, the object handle registry and the importer's object model.
 #include "ostrel/vm/ClassImporter.h"
 
+#include <algorithm>
+
 #include "ostrel/vm/Bytecode.h"
 
 namespace ostrel::vm {
@@ -42,6 +44,8 @@ void* TPSObjectRegistry::HandleOf(const void* object) const {
 }
 
 bool TPSObjectRegistry::Forget(const void* object) {
+  // An object freed while held that its owner destroys first must not be destroyed again.
+  std::erase_if(deferred_, [&](const Entry& e) { return e.Object == object; });
   auto it = handles_.find(key(object));
   if (it == handles_.end()) return false;
   entries_.erase(it->second);
@@ -61,17 +65,46 @@ bool TPSObjectRegistry::Free(const void* handle) {
   // Forgotten first: a destructor that reaches the registry finds the handle stale.
   handles_.erase(key(e.Object));
   entries_.erase(it);
+  if (holds_ > 0) {
+    deferred_.push_back(e);
+    return true;
+  }
   destroy(e);
   return true;
 }
 
+void TPSObjectRegistry::Unhold() {
+  if (--holds_ == 0) destroyDeferred();
+}
+
+void TPSObjectRegistry::destroyDeferred() {
+  // One at a time: a destructor may destroy others of the list (an owner its components), which
+  // the host forgets as they go.
+  while (!deferred_.empty()) {
+    const Entry e = deferred_.back();
+    deferred_.pop_back();
+    destroy(e);
+  }
+}
+
 void TPSObjectRegistry::FreeScriptObjects() {
-  std::vector<Entry> owned;
+  // One at a time, in the order they were made, each looked up again: destroying an object may
+  // destroy others it owns, which the host forgets as they go.
+  std::vector<uintptr_t> owned;
   for (const auto& [handle, e] : entries_)
-    if (e.Owner == TPSObjectOwner::Script) owned.push_back(e);
+    if (e.Owner == TPSObjectOwner::Script) owned.push_back(handle);
+  std::sort(owned.begin(), owned.end());
+  for (uintptr_t handle : owned) {
+    auto it = entries_.find(handle);
+    if (it == entries_.end()) continue;
+    const Entry e = it->second;
+    handles_.erase(key(e.Object));
+    entries_.erase(it);
+    destroy(e);
+  }
   entries_.clear();
   handles_.clear();
-  for (const Entry& e : owned) destroy(e);
+  destroyDeferred();
 }
 
 // ---- Classes --------------------------------------------------------------------------------------
@@ -194,6 +227,7 @@ TPSRuntimeClass& TPSRuntimeClass::MostDerived(void*& object) {
 TPSRuntimeClassImporter::~TPSRuntimeClassImporter() {
   Detach();
   objects_.FreeScriptObjects();
+  for (auto it = atEnd_.rbegin(); it != atEnd_.rend(); ++it) (*it)();
 }
 
 TPSRuntimeClass& TPSRuntimeClassImporter::add(std::string_view name, std::type_index type,

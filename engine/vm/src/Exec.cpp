@@ -31,6 +31,7 @@ TPSExec::~TPSExec() {
 
 void TPSExec::Unload() {
   if (inRun_) return;  // rule 5
+  loadToken_.reset();
   // Rule 1: values first (finalising one may call into host code), resources last.
   frames_.clear();
   current_ = nullptr;
@@ -57,6 +58,11 @@ void TPSExec::Unload() {
   version_ = 0;
   status_ = stNotLoaded;
   frameBase_ = kNoPosition;
+}
+
+std::weak_ptr<TPSExec* const> TPSExec::LoadToken() {
+  if (!loadToken_) loadToken_ = std::make_shared<TPSExec* const>(this);
+  return loadToken_;
 }
 
 void TPSExec::ResetGlobals() {

@@ -278,7 +278,9 @@ public:
   static void unwind(TPSExec& ex) {
     ex.raiseTarget_ = nullptr;
     if (ex.exception_.Code == ErNoError) return;
-    while (!ex.frames_.empty()) {
+    // Inside a script call made by host code only its own frames take the error; the rest is
+    // for the code around the host call, once the host code has returned.
+    while (ex.frames_.size() > ex.frameFloor_) {
       TPSExceptionFrame& f = ex.frames_.back();
       ex.callStack_.PopTo(f.stackCount);
       if (f.proc == nullptr) {
@@ -309,6 +311,7 @@ public:
       }
       ex.frames_.pop_back();
     }
+    if (ex.scriptCallDepth_ > 0) return;  // CallScriptProc hands it to the host call
     // Nobody takes it: the run ends, the call stack left as it was for inspection.
     if (ex.status_ != stNotLoaded) ex.status_ = stPaused;
     ex.runEnded_ = true;
@@ -350,7 +353,7 @@ public:
   }
 
   static const XIns* popTry(TPSExec& ex, const XIns* pc) {
-    if (ex.frames_.empty()) return fail(ex, pc, ErOutOfRange);
+    if (ex.frames_.size() <= ex.frameFloor_) return fail(ex, pc, ErOutOfRange);
     TPSExceptionFrame& f = ex.frames_.back();
     const XIns* to;
     switch (pc->sub) {
@@ -513,7 +516,15 @@ public:
     const auto ra = load<ReturnAddressValue>(cs[base]->value());
     cs.Pop();
     ex.frameBase_ = ra.FrameBase;
-    if (ra.Proc == nullptr) return endRun(ex);
+    if (ra.Proc == nullptr) {
+      // The end of a procedure host code called (CallScriptProc); the outermost run never has
+      // such a slot.
+      if (ex.scriptCallDepth_ > 0) {
+        ex.scriptCallReturned_ = true;
+        return nullptr;
+      }
+      return endRun(ex);
+    }
     const uint32_t procNo = ra.Proc->ProcNo;
     if (procNo >= ex.procs_.size() || ex.procs_[procNo].get() != ra.Proc || ra.Proc->IsExternal())
       return fail(ex, pc, ErInternalError);
@@ -1554,6 +1565,118 @@ void TPSExec::SetInstructionHook(TPSInstructionHook hook) {
 void TPSExec::CallBeforeInstruction(bool on) {
   callBeforeInstruction_ = on;
   hooked_ = instructionHook_ != nullptr || callBeforeInstruction_;
+}
+
+bool TPSExec::ScriptProcSignature(uint32_t procNo, const TPSTypeRec*& result,
+                                  std::vector<ScriptParam>& params) const {
+  params.clear();
+  result = nullptr;
+  if (procNo >= procs_.size() || procNo == mainProc_ || procs_[procNo]->IsExternal()) return false;
+  // "-1 @5 !7": the result's type number or -1, then per parameter "@" (by value) or "!" (by
+  // reference) and its type number.
+  std::string_view decl = static_cast<const TPSInternalProcRec&>(*procs_[procNo]).ExportDeclaration;
+  const auto number = [&](std::string_view text, const TPSTypeRec*& type) {
+    if (text.empty() || text.size() > 9) return false;
+    uint32_t n = 0;
+    for (char c : text) {
+      if (c < '0' || c > '9') return false;
+      n = n * 10 + uint32_t(c - '0');
+    }
+    type = TypeAt(n);
+    return type != nullptr;
+  };
+  size_t space = decl.find(' ');
+  const std::string_view head = decl.substr(0, space);
+  if (head != "-1" && !number(head, result)) return false;
+  while (space != std::string_view::npos) {
+    decl.remove_prefix(space + 1);
+    space = decl.find(' ');
+    const std::string_view item = decl.substr(0, space);
+    if (item.empty() || (item[0] != '@' && item[0] != '!')) return false;
+    ScriptParam p{item[0] == '!', nullptr};
+    if (!number(item.substr(1), p.Type)) return false;
+    params.push_back(p);
+  }
+  return true;
+}
+
+Slot* TPSExec::PushReference(size_t i) {
+  if (i >= callStack_.Count()) return nullptr;
+  Slot* target = callStack_[i];
+  const uintptr_t keep = callStack_.ViewKeep(i);
+  Slot* s = callStack_.Push(TPSRunner::byRefType(*this));
+  if (s != nullptr) store(s->value(), PointerValue{target->value(), target->Type, keep});
+  return s;
+}
+
+bool TPSExec::CallScriptProc(uint32_t procNo) {
+  if (!CanCallScript()) return false;
+  if (procNo >= procs_.size() || procNo == mainProc_ || procs_[procNo]->IsExternal()) {
+    RaiseError(erOutOfProcRange);
+    return false;
+  }
+  if (scriptCallDepth_ >= kMaxScriptCallDepth) {
+    RaiseError(erCustomError, "Script calls from host code nested too deeply");
+    return false;
+  }
+  const XIns* entry = nullptr;
+  TPSTranslatedProc* callee = nullptr;
+  try {
+    callee = TPSRunner::translated(*this, procNo);
+    entry = TPSRunner::at(*this, *callee, 0);
+  } catch (const std::bad_alloc&) {
+  }
+  const size_t entryCount = callStack_.Count();
+  Slot* ra = entry != nullptr ? callStack_.Push(raType_) : nullptr;
+  if (ra == nullptr) {
+    RaiseError(erOutOfMemory);
+    return false;
+  }
+
+  // Everything the loop changes that the host call around us still needs.
+  TPSTranslatedProc* const savedCurrent = current_;
+  const uint32_t savedProcNo = currentProcNo_, savedPos = currentPos_, savedBase = frameBase_,
+                 savedReturn = pendingReturn_;
+  const void* const savedResume = resumeAt_;
+  const void* const savedTarget = raiseTarget_;
+  const bool savedFlag = flag_, savedSkipsHook = resumeSkipsHook_;
+  const size_t savedFloor = frameFloor_;
+  TPSExceptionInfo savedError = std::move(exception_);
+  exception_ = TPSExceptionInfo{};
+
+  // A return-address slot of no procedure: returning to it ends this loop (leaveFrame).
+  store(ra->value(), ReturnAddressValue{nullptr, 0, frameBase_});
+  frameBase_ = uint32_t(entryCount);
+  frameFloor_ = frames_.size();
+  pendingReturn_ = kNoPosition;
+  scriptCallReturned_ = false;
+  TPSRunner::makeCurrent(*this, callee);
+  ++scriptCallDepth_;
+  TPSRunner::loop(*this, entry, false);
+  --scriptCallDepth_;
+  const bool returned = scriptCallReturned_;
+  scriptCallReturned_ = false;
+
+  // An error nobody took, or a stop or pause: what the call left behind goes.
+  while (frames_.size() > frameFloor_) frames_.pop_back();
+  callStack_.PopTo(entryCount);
+  frameFloor_ = savedFloor;
+  if (savedCurrent != nullptr) TPSRunner::makeCurrent(*this, savedCurrent);
+  currentProcNo_ = savedProcNo;
+  currentPos_ = savedPos;
+  frameBase_ = savedBase;
+  pendingReturn_ = savedReturn;
+  resumeAt_ = savedResume;
+  raiseTarget_ = savedTarget;
+  flag_ = savedFlag;
+  resumeSkipsHook_ = savedSkipsHook;
+  if (exception_.Code != ErNoError && status_ == stRunning) {
+    // Raised at the host call when the host code returns (afterCall), where it happened.
+    raiseDeferred_ = true;
+    return false;
+  }
+  exception_ = std::move(savedError);
+  return returned && status_ == stRunning;
 }
 
 const TPSExceptionInfo& TPSExec::HandledException() const {

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace ostrel::vm {
 
@@ -53,15 +54,31 @@ public:
   // Destroys every object the script still owns and forgets the rest.
   void FreeScriptObjects();
 
+  // While a member call runs (held), the script's Free only makes the handle stale: the object
+  // goes when the last hold ends, since the code running the member may still use it (a list
+  // freed by its own change handler, a form closed from its own button).
+  void Hold() { ++holds_; }
+  void Unhold();
+  struct Holding {
+    explicit Holding(TPSObjectRegistry& r) : registry(r) { r.Hold(); }
+    ~Holding() { registry.Unhold(); }
+    Holding(const Holding&) = delete;
+    Holding& operator=(const Holding&) = delete;
+    TPSObjectRegistry& registry;
+  };
+
   size_t Count() const { return entries_.size(); }
 
 private:
   static uintptr_t key(const void* p) { return reinterpret_cast<uintptr_t>(p); }
   void destroy(const Entry& e);
+  void destroyDeferred();
 
   std::unordered_map<uintptr_t, Entry> entries_;      // by handle
   std::unordered_map<uintptr_t, uintptr_t> handles_;  // object address -> handle
   uint64_t next_ = 1;
+  uint32_t holds_ = 0;
+  std::vector<Entry> deferred_;  // freed while held
 };
 
 }  // namespace ostrel::vm

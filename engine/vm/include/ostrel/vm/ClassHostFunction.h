@@ -267,6 +267,8 @@ void RegisterHostObjectFunction(TPSExec& exec, std::string_view name) {
   exec.RegisterHostProc(
       name,
       [](TPSExec& e, TPSExternalProcRec&, TPSStack&, TPSStack& s) {
+        // The function may fire events whose handlers free the objects it works on.
+        TPSObjectRegistry::Holding hold(classfn::importerOf(e).Objects());
         return F::Call::Run(
             e, s, F::Call::kHasResult ? -2 : -1, [](auto&&... a) { return Fn(std::forward<decltype(a)>(a)...); },
             HandedOut);
@@ -284,7 +286,9 @@ struct EventField<ProcPtrValue C::*> {
 };
 
 // An event property (kind 7): the method pointer held in the object's ProcPtrValue field `Field`.
+// (ScriptCall.h binds events held as std::function.)
 template <auto Field>
+  requires requires { typename EventField<decltype(Field)>::Class; }
 TPSRuntimeClassMember& RegisterClassEvent(TPSRuntimeClass& cls, std::string_view name) {
   using C = typename EventField<decltype(Field)>::Class;
   classfn::requireClass<C>(cls);

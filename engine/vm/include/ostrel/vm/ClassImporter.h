@@ -259,6 +259,10 @@ public:
   // detached) before its executor.
   void Detach();
 
+  // Runs `done` when the importer goes, after the script's objects (last registered first): a
+  // plug-in's state that must live exactly as long as the importer's bindings.
+  void AtEnd(std::function<void()> done) { atEnd_.push_back(std::move(done)); }
+
   // ObjectModel
   bool IsInstanceOf(void* object, std::string_view className) override;
   ScriptInterface* QueryInterface(void* object, const Guid& id) override;
@@ -289,6 +293,7 @@ private:
   std::unordered_map<std::type_index, TPSRuntimeClass*> byType_;
   TPSObjectRegistry objects_;
   TPSExec* attached_ = nullptr;
+  std::vector<std::function<void()>> atEnd_;
 };
 
 // ---- Reading and writing object and interface slots (ClassBinding.cpp) -------------------------

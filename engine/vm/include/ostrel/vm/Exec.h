@@ -207,6 +207,45 @@ public:
   virtual void GetNotificationVariant(std::string_view name, void* variantOut);
   virtual void SetNotificationVariant(std::string_view name, const void* variant);
 
+  // ---- Calls from host code into the script -------------------------------------------------------
+  // (ScriptCall.h makes them typed: events and callbacks.)
+
+  // Script calls made by host code nest (a handler calls host code that fires another event);
+  // each level holds a run loop and the host code between on the native stack, so the depth is
+  // bounded well inside it.
+  static constexpr int kMaxScriptCallDepth = 64;
+
+  // Whether a script call made now would run: a run is in progress (not ended, unloaded, paused,
+  // stopping) and no error is waiting to unwind it.
+  bool CanCallScript() const { return inRun_ && status_ == stRunning && !raiseDeferred_; }
+  int ScriptCallDepth() const { return scriptCallDepth_; }
+  // Expires when what is loaded goes (Unload, a new load, the executor's end): host objects keep
+  // it with the script procedures they were given, and call nothing once it has expired.
+  std::weak_ptr<TPSExec* const> LoadToken();
+
+  struct ScriptParam {
+    bool ByRef;
+    const TPSTypeRec* Type;
+  };
+  // The result type (nullptr for a procedure) and the parameters of script procedure procNo, from
+  // its export declaration; false when procNo names no script procedure host code may call (the
+  // main body, a host procedure, one whose types the container does not carry).
+  bool ScriptProcSignature(uint32_t procNo, const TPSTypeRec*& result,
+                           std::vector<ScriptParam>& params) const;
+  // Pushes a by-reference slot designating call-stack slot i (a var argument of a script call);
+  // nullptr when the stack is full.
+  Slot* PushReference(size_t i);
+
+  // Runs script procedure procNo to its return, for host code the running script called (a host
+  // procedure, a class member, an event it fires). The caller has pushed the arguments as a
+  // script call does (the call-stack contract of ProcRec.h) and pops them afterwards.
+  // False when nothing ran (CanCallScript is false, procNo is no script procedure, the nesting
+  // limit or the stack's end is reached: raised as an error at the host call), when a stop or
+  // pause request ended it early, or when the procedure ended with an error it did not handle.
+  // An error is then pending: the script sees it raised at the host call once the host code
+  // returns, with the position where it happened. Host code should stop what it was doing.
+  bool CallScriptProc(uint32_t procNo);
+
   // ---- Current exception -------------------------------------------------------------------------
 
   TIFException ExceptionCode() const { return exception_.Code; }
@@ -293,6 +332,10 @@ protected:
   int hostDepth_ = 0;          // host procedures and hooks on the native stack
   bool raiseDeferred_ = false; // a host procedure raised an error; unwind when it returns
   const void* raiseTarget_ = nullptr;  // where the last unwind continues (nullptr: the run ends)
+  std::shared_ptr<TPSExec* const> loadToken_;
+  int scriptCallDepth_ = 0;    // script calls made by host code, running (CallScriptProc)
+  size_t frameFloor_ = 0;      // exception frames below this belong to the code outside them
+  bool scriptCallReturned_ = false;  // the innermost script call reached its end
   bool callBeforeInstruction_ = false;
   bool hooked_ = false;        // the loop calls BeforeInstruction
   bool resumeSkipsHook_ = false;  // paused by the hook before resumeAt_
