@@ -10,6 +10,7 @@
 
 #include "ostrel/bindings/ClassesPlugin.h"
 #include "ostrel/bindings/ComObjPlugin.h"
+#include "ostrel/bindings/DBPlugin.h"
 #include "ostrel/bindings/DateUtilsPlugin.h"
 #include "ostrel/front/CompilerMessages.h"
 #include "ostrel/script/DllPlugin.h"
@@ -23,6 +24,7 @@ class TfrmRuntime {
   bindings::TPSImport_Classes classesPlugin_;
   bindings::TPSImport_DateUtils dateUtilsPlugin_;
   script::TPSDllPlugin dllPlugin_;
+  bindings::TPSImport_DB dbPlugin_;
   bindings::TPSImport_ComObj comObjPlugin_;
 
  public:
