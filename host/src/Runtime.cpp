@@ -26,7 +26,7 @@ TfrmRuntime::TfrmRuntime() {
   sysScript.UsePreProcessor = true;
   // In the order scripts rely on: classes, date utilities, library imports, data access, forms,
   // controls, standard controls, COM objects (those not listed are not built yet).
-  sysScript.Plugins = {&classesPlugin_, &dllPlugin_};
+  sysScript.Plugins = {&classesPlugin_, &dateUtilsPlugin_, &dllPlugin_, &dbPlugin_, &comObjPlugin_};
   sysScript.OnCompile = [this](script::TPSScript& s) { sysScriptCompile(s); };
   sysScript.OnCompImport = [this](script::TPSScript& s, front::TPSPascalCompiler& c) { sysScriptCompImport(s, c); };
   sysScript.OnExecute = [this](script::TPSScript& s) { sysScriptExecute(s); };

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
+#include <vector>
+
 #include <langinfo.h>
 #include <locale.h>
 
@@ -306,6 +308,59 @@ std::string longDateFor(std::string_view shortPattern) {
   return "dddd, d mmmm yyyy";
 }
 
+// ----- reading dates ---------------------------------------------------------------------------
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The order of day, month and year in a date pattern, as the letters 'D', 'M', 'Y'.
+std::string dateOrder(std::string_view pattern) {
+  std::string order;
+  char quote = 0;
+  for (const char c : pattern) {
+    if (quote) {
+      if (c == quote) quote = 0;
+      continue;
+    }
+    if (c == '\'' || c == '"') {
+      quote = c;
+      continue;
+    }
+    const char u = upperAscii(c);
+    if ((u == 'D' || u == 'M' || u == 'Y') && order.find(u) == std::string::npos) order += u;
+  }
+  return order.size() == 3 ? order : "MDY";
+}
+
+struct DateNumber {
+  int value = 0;
+  size_t digits = 0;
+};
+
+// Up to three numbers separated by `separator`; false for any other text.
+bool scanDateNumbers(std::string_view text, char separator, std::vector<DateNumber>& numbers) {
+  // More digits than a year has cannot be part of a date (and cannot overflow).
+  constexpr size_t kMaxDigits = 4;
+  size_t i = 0;
+  auto skipBlanks = [&] {
+    while (i < text.size() && isBlank(text[i])) ++i;
+  };
+  for (;;) {
+    skipBlanks();
+    DateNumber n;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+      if (++n.digits > kMaxDigits) return false;
+      n.value = n.value * 10 + (text[i] - '0');
+      ++i;
+    }
+    if (n.digits == 0 || numbers.size() == 3) return false;
+    numbers.push_back(n);
+    skipBlanks();
+    if (i == text.size()) return true;
+    if (text[i] != separator) return false;
+    ++i;
+  }
+}
+
 bool isPosixName(std::string_view name) {
   return name.empty() || name == "C" || name == "POSIX" || name.substr(0, 2) == "C.";
 }
@@ -346,6 +401,24 @@ std::optional<DateTimeParts> decodeDateTime(double value) {
   // Day zero, 1899-12-30, was a Saturday.
   p.dayOfWeek = static_cast<int>(((day % 7 + 7) % 7 + 6) % 7) + 1;
   return p;
+}
+
+std::optional<std::int64_t> dateTimeToUnix(double value) {
+  const auto p = decodeDateTime(value);
+  if (!p) return std::nullopt;
+  const std::int64_t day = daysFromCivil(p->year, static_cast<unsigned>(p->month), static_cast<unsigned>(p->day));
+  const std::int64_t ms = ((p->hour * 60LL + p->minute) * 60 + p->second) * 1000 + p->millisecond;
+  return day * 86400 + (ms + 500) / 1000;
+}
+
+double unixToDateTime(std::int64_t seconds) {
+  std::int64_t days = seconds / 86400;
+  std::int64_t rest = seconds % 86400;
+  if (rest < 0) {
+    rest += 86400;
+    --days;
+  }
+  return combineDateTime(static_cast<double>(days + kUnixEpochDay), static_cast<double>(rest) / 86400.0);
 }
 
 double currentDateTime() {
@@ -453,6 +526,31 @@ std::optional<std::string> formatDateTime(std::string_view format, double value,
   std::string out;
   appendFormat(out, format, *parts, settings, 0);
   return out;
+}
+
+std::optional<double> parseDate(std::string_view text, const FormatSettings& settings, int currentYear) {
+  std::vector<DateNumber> numbers;
+  if (!scanDateNumbers(text, settings.DateSeparator, numbers) || numbers.size() < 2) return std::nullopt;
+  if (currentYear == 0) {
+    const auto now = decodeDateTime(currentDateTime());
+    currentYear = now ? now->year : 2000;
+  }
+  const std::string order = dateOrder(settings.ShortDateFormat);
+  DateNumber year{currentYear, 4}, month, day;
+  if (numbers.size() == 3) {
+    for (size_t i = 0; i < 3; ++i) (order[i] == 'Y' ? year : order[i] == 'M' ? month : day) = numbers[i];
+  } else {
+    // Day and month in the order the format shows them; a year-first format counts as month-day.
+    const bool dayFirst = order.find('D') < order.find('M');
+    day = numbers[dayFirst ? 0 : 1];
+    month = numbers[dayFirst ? 1 : 0];
+  }
+  if (year.digits <= 2) {
+    const int pivot = currentYear - 50;
+    year.value += pivot - pivot % 100;
+    if (year.value < pivot) year.value += 100;
+  }
+  return encodeDate(year.value, month.value, day.value);
 }
 
 }  // namespace ostrel::platform

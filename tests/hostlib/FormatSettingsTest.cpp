@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "ostrel/platform/FormatSettings.h"
@@ -152,6 +154,66 @@ TEST(FormatSettings, LocaleNamesAreTakenFromTheLocale) {
   const FormatSettings s = formatSettingsFromFacts(f);
   EXPECT_EQ(formatDateTime("dddd, d. mmmm yyyy", at(2024, 3, 5), s), "Dienstag, 5. M\xC3\xA4rz 2024");
   EXPECT_EQ(s.ShortDayNames[2], "Tue");  // names the locale leaves empty keep the English ones
+}
+
+TEST(DateTimeValues, UnixSecondsBothWays) {
+  const struct {
+    double value;
+    std::int64_t seconds;
+  } cases[] = {
+      {at(1970, 1, 1), 0},
+      {at(2024, 3, 5, 14, 7, 9), 1709647629},
+      {at(2038, 1, 19, 3, 14, 8), 2147483648LL},  // past the 32-bit limit
+      {at(1969, 12, 31, 23, 59, 59), -1},
+      {0.0, -2209161600LL},
+      {-1.25, -2209161600LL - 86400 + 6 * 3600},  // 1899-12-29 06:00: the fraction counts forward
+      {at(1, 1, 1), -62135596800LL},
+      {at(9999, 12, 31, 23, 59, 59), 253402300799LL},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(dateTimeToUnix(c.value), c.seconds) << c.value;
+    EXPECT_EQ(unixToDateTime(c.seconds), c.value) << c.seconds;
+  }
+  // Rounded to the nearest second, never truncated.
+  EXPECT_EQ(dateTimeToUnix(at(1970, 1, 1, 0, 0, 1, 500)), 2);
+  EXPECT_EQ(dateTimeToUnix(at(1970, 1, 1, 0, 0, 1, 499)), 1);
+  for (double bad : {std::nan(""), 1e7, -1e7}) EXPECT_FALSE(dateTimeToUnix(bad).has_value()) << bad;
+}
+
+TEST(DateTimeValues, DatesAreReadInTheOrderOfTheShortDateFormat) {
+  FormatSettings ymd = posixFormatSettings();  // yyyy/mm/dd with "-"
+  FormatSettings dmy = ymd;
+  dmy.ShortDateFormat = "dd/mm/yyyy";
+  dmy.DateSeparator = '.';
+  FormatSettings mdy = ymd;
+  mdy.ShortDateFormat = "'Day' m/d/yy";  // quoted letters do not count
+  mdy.DateSeparator = '/';
+  const struct {
+    const FormatSettings& settings;
+    const char* text;
+    std::optional<double> date;
+  } cases[] = {
+      {ymd, "2024-03-05", at(2024, 3, 5)},
+      {ymd, "  2024 - 3 -5 ", at(2024, 3, 5)},
+      {ymd, "3-5", at(2026, 3, 5)},            // this year; month first as the format has it
+      {ymd, "24-02-29", at(2024, 2, 29)},      // two-digit years: 50 years back, 49 ahead
+      {ymd, "76-01-01", at(1976, 1, 1)},
+      {ymd, "75-01-01", at(2075, 1, 1)},
+      {ymd, "0024-01-01", at(24, 1, 1)},       // four digits are the year as written
+      {dmy, "05.03.2024", at(2024, 3, 5)},
+      {dmy, "5.3", at(2026, 3, 5)},
+      {mdy, "3/5/24", at(2024, 3, 5)},
+      {ymd, "2023-02-29", std::nullopt},
+      {ymd, "2024/03/05", std::nullopt},       // not the date separator
+      {ymd, "2024-03-05 12:00", std::nullopt},
+      {ymd, "2024-03-05-01", std::nullopt},
+      {ymd, "2024", std::nullopt},
+      {ymd, "", std::nullopt},
+      {ymd, "-03-05", std::nullopt},
+      {ymd, "12024-03-05", std::nullopt},
+      {ymd, "99999999999999999999-1-1", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parseDate(c.text, c.settings, 2026), c.date) << c.text;
 }
 
 }  // namespace

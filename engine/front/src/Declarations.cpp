@@ -17,6 +17,7 @@
 #include "NestingLevel.h"
 #include "TextScan.h"
 #include "ostrel/front/TypeRules.h"
+#include "ostrel/vm/GuidText.h"
 
 namespace ostrel::front {
 
@@ -24,36 +25,6 @@ using enum TPSPascalCompilerErrorType;
 using Tok = TPSPasToken;
 
 namespace {
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-// "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" into the 16 bytes of the platform's layout: the first
-// three groups little-endian (u32, u16, u16), the last eight bytes in text order.
-bool ParseGuid(std::string_view text, vm::Guid& out) {
-  static constexpr std::string_view kShape = "{########-####-####-####-############}";
-  if (text.size() != kShape.size()) return false;
-  std::uint8_t digits[32];
-  std::size_t n = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (kShape[i] != '#') {
-      if (text[i] != kShape[i]) return false;
-      continue;
-    }
-    const int v = HexValue(text[i]);
-    if (v < 0) return false;
-    digits[n++] = static_cast<std::uint8_t>(v);
-  }
-  std::uint8_t bytes[16];
-  for (int i = 0; i < 16; ++i) bytes[i] = static_cast<std::uint8_t>(digits[2 * i] << 4 | digits[2 * i + 1]);
-  static constexpr int kOrder[16] = {3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15};
-  for (int i = 0; i < 16; ++i) out.bytes[static_cast<std::size_t>(i)] = bytes[kOrder[i]];
-  return true;
-}
 
 bool IsRoutineToken(Tok t) { return t == Tok::ptProcedure || t == Tok::ptFunction; }
 
@@ -461,7 +432,7 @@ TPSType* TPSPascalCompiler::ReadInterfaceType(const TPSName* declName) {
     return nullptr;
   }
   vm::Guid guid;
-  if (!ParseGuid(UnquoteString(parser_->RawToken()), guid)) {
+  if (!vm::ParseGuidText(UnquoteString(parser_->RawToken()), guid)) {
     Error(ecCustomError, kInvalidGuidText);
     return nullptr;
   }

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "ostrel/bindings/ClassesPlugin.h"
+#include "ostrel/bindings/ComObjPlugin.h"
+#include "ostrel/bindings/DBPlugin.h"
+#include "ostrel/bindings/DateUtilsPlugin.h"
 #include "ostrel/front/CompilerMessages.h"
 #include "ostrel/script/DllPlugin.h"
 #include "ostrel/script/Script.h"
@@ -19,7 +22,10 @@ class TfrmRuntime {
   // The plug-ins that exist so far, declared before the component that lists them so that they
   // outlive it.
   bindings::TPSImport_Classes classesPlugin_;
+  bindings::TPSImport_DateUtils dateUtilsPlugin_;
   script::TPSDllPlugin dllPlugin_;
+  bindings::TPSImport_DB dbPlugin_;
+  bindings::TPSImport_ComObj comObjPlugin_;
 
  public:
   TfrmRuntime();

@@ -35,6 +35,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,6 +58,12 @@ double combineDateTime(double date, double time);
 std::optional<DateTimeParts> decodeDateTime(double value);
 // Now, in local time, to the millisecond.
 double currentDateTime();
+// Seconds since 1970-01-01 00:00 (the value taken as UTC), rounded to the nearest second;
+// nullopt when `value` is not a date.
+std::optional<std::int64_t> dateTimeToUnix(double value);
+// The value of a count of seconds since 1970-01-01 00:00; before 1899-12-30 the fraction still
+// counts forward from midnight, as everywhere else.
+double unixToDateTime(std::int64_t seconds);
 
 struct FormatSettings {
   char DateSeparator = '-';
@@ -94,5 +101,16 @@ const FormatSettings& formatSettings();
 // The text of `value` by `format`; nullopt when `value` is not a date.
 std::optional<std::string> formatDateTime(std::string_view format, double value,
                                           const FormatSettings& settings = formatSettings());
+
+// A date written as numbers in the order of the short date format (day, month and year as its
+// d, m and y come first; month-day-year when it names none), separated by the date separator,
+// blanks allowed around the numbers:
+//   three numbers     the full date
+//   two numbers       day and month (in the format's order) of `currentYear`
+//   year of 1 or 2 digits: the year within 50 years before `currentYear` and 49 after it
+//                     (for 2026: "76" is 1976, "75" is 2075)
+// nullopt for anything else or a date that does not exist. `currentYear` 0: this year, by the clock.
+std::optional<double> parseDate(std::string_view text, const FormatSettings& settings = formatSettings(),
+                                int currentYear = 0);
 
 }  // namespace ostrel::platform

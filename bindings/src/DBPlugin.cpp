@@ -1,0 +1,165 @@
+#include "ostrel/bindings/DBPlugin.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+#include "DBTable.h"
+#include "ostrel/front/Compiler.h"
+#include "ostrel/front/CompilerException.h"
+#include "ostrel/script/Script.h"
+#include "ostrel/ui/Component.h"
+#include "ostrel/vm/ClassHostFunction.h"
+#include "ostrel/vm/ClassImporter.h"
+
+namespace ostrel::bindings {
+
+namespace {
+
+using db::ClassRow;
+using db::kClasses;
+
+constexpr std::size_t kNoRow = std::size(kClasses);
+
+constexpr std::size_t rowIndex(std::string_view name) {
+  for (std::size_t i = 0; i < std::size(kClasses); ++i)
+    if (kClasses[i].name == name) return i;
+  return kNoRow;
+}
+
+// Whether a class is a component: those can be created, the others refuse their constructors.
+constexpr bool isComponent(const ClassRow& row) {
+  std::string_view parent = row.parent;
+  while (rowIndex(parent) != kNoRow) parent = kClasses[rowIndex(parent)].parent;
+  return parent == "TComponent";
+}
+
+// ---- compile time -------------------------------------------------------------------------------
+
+// A declaration the compiler refuses is a fault of the table, not of the script.
+void check(bool ok, std::string_view what) {
+  if (!ok) throw front::EPSCompilerException("Unable to register " + std::string(what));
+}
+
+// Parents first; a parent of another plug-in that is missing leaves the class without one.
+void declareClass(front::TPSPascalCompiler& c, const ClassRow& row) {
+  if (c.FindClass(row.name) != nullptr) return;
+  if (const std::size_t parent = rowIndex(row.parent); parent != kNoRow) declareClass(c, kClasses[parent]);
+  check(c.AddClassN(c.FindClass(row.parent), row.name) != nullptr, row.name);
+}
+
+bool allTypesKnown(front::TPSPascalCompiler& c, std::string_view types) {
+  while (!types.empty()) {
+    const std::size_t end = types.find(' ');
+    if (c.FindType(types.substr(0, end)) == nullptr) return false;
+    types = end == std::string_view::npos ? std::string_view() : types.substr(end + 1);
+  }
+  return true;
+}
+
+void declareMembers(front::TPSPascalCompiler& c, const ClassRow& row) {
+  front::TPSCompileTimeClass& cls = *c.FindClass(row.name);
+  for (std::string_view method : row.methods) check(cls.RegisterMethod(method), method);
+  for (const db::DbProperty& p : row.properties) {
+    // A type that nothing registers leaves its property out, as the list of the header says.
+    if (!cls.RegisterProperty(p.name, p.types, p.access)) check(!allTypesKnown(c, p.types), p.name);
+  }
+  if (!row.defaultProperty.empty()) check(cls.SetDefaultProperty(row.defaultProperty), row.defaultProperty);
+}
+
+// ---- run time -----------------------------------------------------------------------------------
+
+// What stands behind a data-access class that is no component: nothing is ever made of it (its
+// constructors refuse), but the importer needs one C++ type per class to tell them apart.
+class DbObjectBase {
+ public:
+  virtual ~DbObjectBase() = default;
+};
+template <std::size_t I>
+class DbObject final : public DbObjectBase {};
+
+// A data-access component: one C++ class per script class, deriving as the script's classes do,
+// so the members of TComponent (owner, name, tag) and of the class's ancestors reach it.
+template <std::size_t I>
+class DbComponent;
+template <std::size_t I>
+using ComponentParent =
+    std::conditional_t<rowIndex(kClasses[I].parent) == kNoRow, ui::TComponent, DbComponent<rowIndex(kClasses[I].parent)>>;
+
+template <std::size_t I>
+class DbComponent : public ComponentParent<I> {
+ public:
+  explicit DbComponent(ui::TComponent* owner) : ComponentParent<I>(owner) {}
+  std::string ClassName() const override { return std::string(kClasses[I].name); }
+};
+
+// "procedure Open" -> "Open".
+constexpr std::string_view memberName(std::string_view declaration) {
+  std::size_t start = declaration.find(' ');
+  while (start < declaration.size() && declaration[start] == ' ') ++start;
+  std::size_t end = start;
+  while (end < declaration.size() && declaration[end] != '(' && declaration[end] != ':' &&
+         declaration[end] != ';' && declaration[end] != ' ')
+    ++end;
+  return declaration.substr(start, end - start);
+}
+
+vm::TPSClassMemberProc refusal(const ClassRow& row, std::string_view member) {
+  std::string text = std::string(row.name) + "." + std::string(member) + ": no data set storage is available";
+  return [text = std::move(text)](vm::TPSClassCall&) -> bool { throw vm::ClassFault(vm::erCustomError, text); };
+}
+
+void bindMembers(vm::TPSRuntimeClass& cls, const ClassRow& row) {
+  for (std::string_view method : row.methods) {
+    const std::string_view name = memberName(method);
+    if (method.starts_with("constructor")) continue;  // "Create", bound below
+    cls.RegisterMember(name, vm::mkMethod, refusal(row, name));
+  }
+  for (const db::DbProperty& p : row.properties)
+    cls.RegisterMember(p.name, vm::mkProperty, refusal(row, p.name),
+                       p.access == db::RW ? refusal(row, p.name) : vm::TPSClassMemberProc());
+}
+
+template <std::size_t I>
+void addClass(vm::TPSRuntimeClassImporter& importer) {
+  constexpr const ClassRow& row = kClasses[I];
+  if (importer.FindClass(row.name) != nullptr) return;
+  constexpr std::size_t parentRow = rowIndex(row.parent);
+  if constexpr (parentRow != kNoRow) addClass<parentRow>(importer);
+  // Every class binds "Create" itself, so a virtual constructor never builds an ancestor instead.
+  if constexpr (isComponent(row)) {
+    vm::TPSRuntimeClass& cls = importer.Add<DbComponent<I>, ComponentParent<I>>(row.name);
+    vm::RegisterClassConstructor<DbComponent<I>, ui::TComponent*>(cls, "Create", true);
+    bindMembers(cls, row);
+  } else {
+    vm::TPSRuntimeClass* parent = importer.FindClass(row.parent);
+    vm::TPSRuntimeClass& cls =
+        parent != nullptr ? importer.AddUnder<DbObject<I>>(row.name, *parent) : importer.Add<DbObject<I>>(row.name);
+    cls.RegisterMember("Create", vm::mkVirtualConstructor, refusal(row, "Create"));
+    bindMembers(cls, row);
+  }
+}
+
+template <std::size_t... I>
+void addClasses(vm::TPSRuntimeClassImporter& importer, std::index_sequence<I...>) {
+  (addClass<I>(importer), ...);
+}
+
+}  // namespace
+
+void TPSImport_DB::CompileImport1(script::TPSScript& script) {
+  front::TPSPascalCompiler& c = script.Comp();
+  // The classes first: the event types name them.
+  for (const ClassRow& row : kClasses) declareClass(c, row);
+  for (const db::TypeRow& type : db::kTypes) c.AddTypeS(type.name, type.declaration);
+  for (const db::ConstantRow& constant : db::kConstants) c.AddConstantN(constant.name, "Integer")->SetInt(constant.value);
+  for (const ClassRow& row : kClasses) declareMembers(c, row);
+}
+
+void TPSImport_DB::ExecImport1(script::TPSScript& script) {
+  addClasses(script.ClassImporter(), std::make_index_sequence<std::size(kClasses)>());
+}
+
+}  // namespace ostrel::bindings
