@@ -36,8 +36,12 @@ StringList itemsOf(const ui::TStringList& list) {
   return items;
 }
 
-void appendItems(ui::TStringList& list, const StringList& items) {
+enum class Fill { Append, Replace };
+
+// One change notification for the whole batch.
+void putItems(ui::TStringList& list, const StringList& items, Fill fill) {
   list.BeginUpdate();
+  if (fill == Fill::Replace) list.Clear();
   for (const std::string& item : items) list.Add(item);
   list.EndUpdate();
 }
@@ -101,10 +105,7 @@ void iniReadCSV(const std::string& filename, const std::string& section, const s
   StringList items;
   TBigIniFile(filename).ReadCSV(section, variable, items);
   if (lst == nullptr) lst = new ui::TStringList;
-  lst->BeginUpdate();
-  lst->Clear();
-  lst->EndUpdate();
-  appendItems(*lst, items);
+  putItems(*lst, items, Fill::Replace);
 }
 
 void iniWriteCSV(const std::string& filename, const std::string& section, const std::string& variable,
@@ -119,7 +120,7 @@ void iniReadList(const std::string& filename, const std::string& section, const 
   ui::TStringList& list = required(lst, "iniReadList", "lst");
   StringList items;
   TBigIniFile(filename).ReadList(section, items, Default);
-  appendItems(list, items);
+  putItems(list, items, Fill::Append);
 }
 
 void iniWriteList(const std::string& filename, const std::string& section, ui::TStringList*& Lst) {
@@ -141,10 +142,7 @@ void iniReadInnerList(const std::string& iniFile, const std::string& SectionName
                    std::to_string(count) + ")");
   StringList items;
   for (std::int32_t i = 0; i < count; ++i) items.push_back(ini.ReadString(SectionName, VarName + "Line" + std::to_string(i), ""));
-  lst->BeginUpdate();
-  lst->Clear();
-  lst->EndUpdate();
-  appendItems(*lst, items);
+  putItems(*lst, items, Fill::Replace);
 }
 
 void iniWriteInnerList(const std::string& iniFile, const std::string& SectionName, const std::string& VarName,

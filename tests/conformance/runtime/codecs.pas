@@ -7,30 +7,28 @@ var
 
 procedure PutBytes(const Name, Bytes: String);
 begin
-  F := TFileStream.Create(Name, fmCreate);
-  if Length(Bytes) > 0 then F.WriteBuffer(Bytes, Length(Bytes));
-  F.Free;
+  F := TFileStream.Create(Name, fmCreate); F.WriteBuffer(Bytes, Length(Bytes)); F.Free;
 end;
 
 // Compresses and decompresses `Name` with every codec; names each codec whose copy differs.
 procedure RoundTrip(const Name: String);
 var
-  Digest, Result: String;
+  Digest, Failed: String;
 begin
   Digest := fileMD5(Name);
-  Result := '';
+  Failed := '';
   fileCompress(Name, 'z.bin');
   fileDecompress('z.bin', 'back.bin');
-  if fileMD5('back.bin') <> Digest then Result := Result + ' zlib';
+  if fileMD5('back.bin') <> Digest then Failed := Failed + ' zlib';
   fileGZipCompress(Name);
   fileCopy(Name, 'saved.bin', False);
   fileDelete(Name);
   fileGZipDecompress(Name + '.gz');
-  if fileMD5(Name) <> Digest then Result := Result + ' gzip';
+  if fileMD5(Name) <> Digest then Failed := Failed + ' gzip';
   fileLZMACompress(Name, 'c.lzma');
   fileDelete(Name);
-  if not fileLZMADecompress('c.lzma', Name) or (fileMD5(Name) <> Digest) then Result := Result + ' lzma';
-  WriteLn(Name + ' ' + IntToStr(fileSize(Name)) + ':' + Result + ' ok');
+  if not fileLZMADecompress('c.lzma', Name) or (fileMD5(Name) <> Digest) then Failed := Failed + ' lzma';
+  WriteLn(Name + ' ' + IntToStr(fileSize(Name)) + ':' + Failed + ' ok');
 end;
 
 begin

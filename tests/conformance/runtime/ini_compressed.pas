@@ -5,9 +5,7 @@ var
 
 procedure PutBytes(const Name, Bytes: String);
 begin
-  F := TFileStream.Create(Name, fmCreate);
-  if Length(Bytes) > 0 then F.WriteBuffer(Bytes, Length(Bytes));
-  F.Free;
+  F := TFileStream.Create(Name, fmCreate); F.WriteBuffer(Bytes, Length(Bytes)); F.Free;
 end;
 
 begin

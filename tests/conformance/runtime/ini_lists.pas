@@ -36,10 +36,11 @@ begin
 
   // A missing numbered key reads as the default.
   iniWriteString('l.ini', 'Gaps', 'Count', '3');
+  iniWriteString('l.ini', 'Gaps', '3', 'three');
   iniWriteString('l.ini', 'Gaps', '2', 'two');
   R.Clear;
   iniReadList('l.ini', 'Gaps', '-', R);
-  WriteLn(R[0] + R[1] + R[2]);  // expect: -two-
+  WriteLn(R[0] + R[1] + R[2]);  // expect: -twothree
 
   // Inner lists share a section; a shorter list leaves the old lines, which readers ignore.
   L.Clear;
