@@ -44,4 +44,9 @@ begin
     WriteLn(ExceptionToString(ExceptionType, ExceptionParam));  // expect: Exception: iniCompress: packed.ini is the file being read
   end;
   if fileExists('packed.ini') then WriteLn('still there');  // expect: still there
+
+  // When the packed file cannot be written, the plain file is kept.
+  PutBytes('keep.ini', '[A]' + #13#10 + 'k=v' + #13#10);
+  WriteLn(iniCompress('no/such/folder/packed.ini', 'keep.ini'));  // expect: no/such/folder/packed.ini
+  if fileExists('keep.ini') then WriteLn('plain file kept');  // expect: plain file kept
 end.
