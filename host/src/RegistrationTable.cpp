@@ -9,6 +9,13 @@
 #include "ostrel/hostlib/PathFunctions.h"
 #include "ostrel/hostlib/RandomFunctions.h"
 #include "ostrel/hostlib/StringFunctions.h"
+#include "ostrel/storage/Base64.h"
+#include "ostrel/storage/Blowfish.h"
+#include "ostrel/storage/Compression.h"
+#include "ostrel/storage/Hashing.h"
+#include "ostrel/storage/IniFunctions.h"
+#include "ostrel/storage/LzmaContainer.h"
+#include "ostrel/storage/ZipArchive.h"
 #include "ostrel/vm/ClassHostFunction.h"
 #include "ostrel/vm/HostFunction.h"
 
@@ -34,7 +41,7 @@ template <auto Fn>
 constexpr script::TPSHostBinder kListRow = &vm::RegisterHostObjectFunction<Fn, vm::TPSObjectOwner::Script>;
 
 // Rows without a binder wait for their routines: Shell, system, registry, version and sound
-// functions; dialogs; network; INI, CTD, compression and crypto functions; image slots; macro
+// functions; dialogs; network; CTD functions; image slots; macro
 // strings and attachments.
 constexpr std::array<HostFunctionRow, 217> kFunctions = {{
     {"strReturnSystemDir", "function strReturnSystemDir(const DirName : String) : String; ", nullptr},  // 1
@@ -140,10 +147,10 @@ constexpr std::array<HostFunctionRow, 217> kFunctions = {{
     {"netSyncTime", "function netSyncTime(const host : String) : Boolean;", nullptr},  // 101
     {"netHttpPost", "procedure netHttpPost(const URL, Local : String);", nullptr},  // 102
     {"netHTTPGet", "procedure netHTTPGet(const URL, Filename : String);", nullptr},  // 103
-    {"bfEncrypt", "function bfEncrypt(str, password: string): string;", nullptr},  // 104
-    {"bfDecrypt", "function bfDecrypt(str, password: string): string;", nullptr},  // 105
-    {"base64Encode", "function base64Encode(const s:string):String;", nullptr},  // 106
-    {"base64Decode", "function base64Decode(const s:string):String;", nullptr},  // 107
+    {"bfEncrypt", "function bfEncrypt(str, password: string): string;", &vm::RegisterHostFunction<&storage::bfEncrypt>},  // 104
+    {"bfDecrypt", "function bfDecrypt(str, password: string): string;", &vm::RegisterHostFunction<&storage::bfDecrypt>},  // 105
+    {"base64Encode", "function base64Encode(const s:string):String;", &vm::RegisterHostFunction<&storage::base64Encode>},  // 106
+    {"base64Decode", "function base64Decode(const s:string):String;", &vm::RegisterHostFunction<&storage::base64Decode>},  // 107
     {"ChangeFileExt", "function ChangeFileExt(const filename, ext : String) : String;", &vm::RegisterHostFunction<&hostlib::strChangeFileExt>},  // 108
     {"ExtractFilePath", "function ExtractFilePath(const FileName: String): String;", &vm::RegisterHostFunction<&hostlib::strExtractFilePath>},  // 109
     {"ExtractShortPathName", "function ExtractShortPathName(const filename : String) : String;", &vm::RegisterHostFunction<&hostlib::strExtractShortPathName>},  // 110
@@ -159,19 +166,19 @@ constexpr std::array<HostFunctionRow, 217> kFunctions = {{
     {"fileList", "function fileList(FDirectory, Filter: string; var lst : TStringList; const Recurse : Boolean): boolean;", kListRow<&hostlib::fileList>},  // 120
     {"fileSize", "function fileSize(const fname : String) : Longint;", &vm::RegisterHostFunction<&hostlib::fileSize>},  // 121
     {"fileAge", "function fileAge(const fname : String) : Integer;", &vm::RegisterHostFunction<&hostlib::fileAge>},  // 122
-    {"fileCRC32", "function fileCRC32(const fname : String) : String;", nullptr},  // 123
-    {"fileMD5", "function fileMD5(Const Fname : String) : String;", nullptr},  // 124
-    {"fileSHA1", "function fileSHA1(Const Fname : String) : String;", nullptr},  // 125
-    {"fileZipList", "procedure fileZipList(Const Zipfile, ZipPath : String; var lst : TStringList);", nullptr},  // 126
-    {"fileUnzipAll", "procedure fileUnzipAll(const zipFile : String);", nullptr},  // 127
-    {"fileUnzipAllToPath", "procedure fileUnzipAllToPath(const zipFile, OutDir : String);", nullptr},  // 128
-    {"fileBZipDecompress", "function fileBZipDecompress(const inFile, outFile : String) : Boolean;", nullptr},  // 129
-    {"fileGZipDecompress", "procedure fileGZipDecompress(const fname : String);", nullptr},  // 130
-    {"fileGZipCompress", "procedure fileGZipCompress(const fname : String);", nullptr},  // 131
-    {"fileLZMACompress", "function fileLZMACompress(const source, output : String) : Boolean;", nullptr},  // 132
-    {"fileLZMADecompress", "function fileLZMADecompress(const source, output : String) : Boolean;", nullptr},  // 133
-    {"fileDecompress", "procedure fileDecompress(Const fname, OutFile : String);", nullptr},  // 134
-    {"fileCompress", "procedure fileCompress(Const fname, OutFile : String);", nullptr},  // 135
+    {"fileCRC32", "function fileCRC32(const fname : String) : String;", &vm::RegisterHostFunction<&storage::fileCRC32>},  // 123
+    {"fileMD5", "function fileMD5(Const Fname : String) : String;", &vm::RegisterHostFunction<&storage::fileMD5>},  // 124
+    {"fileSHA1", "function fileSHA1(Const Fname : String) : String;", &vm::RegisterHostFunction<&storage::fileSHA1>},  // 125
+    {"fileZipList", "procedure fileZipList(Const Zipfile, ZipPath : String; var lst : TStringList);", kListRow<&storage::fileZipList>},  // 126
+    {"fileUnzipAll", "procedure fileUnzipAll(const zipFile : String);", &vm::RegisterHostFunction<&storage::fileUnzipAll>},  // 127
+    {"fileUnzipAllToPath", "procedure fileUnzipAllToPath(const zipFile, OutDir : String);", &vm::RegisterHostFunction<&storage::fileUnzipAllToPath>},  // 128
+    {"fileBZipDecompress", "function fileBZipDecompress(const inFile, outFile : String) : Boolean;", &vm::RegisterHostFunction<&storage::fileBZipDecompress>},  // 129
+    {"fileGZipDecompress", "procedure fileGZipDecompress(const fname : String);", &vm::RegisterHostFunction<&storage::fileGZipDecompress>},  // 130
+    {"fileGZipCompress", "procedure fileGZipCompress(const fname : String);", &vm::RegisterHostFunction<&storage::fileGZipCompress>},  // 131
+    {"fileLZMACompress", "function fileLZMACompress(const source, output : String) : Boolean;", &vm::RegisterHostFunction<&storage::fileLZMACompress>},  // 132
+    {"fileLZMADecompress", "function fileLZMADecompress(const source, output : String) : Boolean;", &vm::RegisterHostFunction<&storage::fileLZMADecompress>},  // 133
+    {"fileDecompress", "procedure fileDecompress(Const fname, OutFile : String);", &vm::RegisterHostFunction<&storage::fileDecompress>},  // 134
+    {"fileCompress", "procedure fileCompress(Const fname, OutFile : String);", &vm::RegisterHostFunction<&storage::fileCompress>},  // 135
     {"listDelDuplicates", "procedure listDelDuplicates(var TheList : TStringList);", kListRow<&hostlib::listDelDuplicates>},  // 136
     {"listCopy", "procedure listCopy(var From, ToLst : TStringList)", kListRow<&hostlib::listCopy>},  // 137
     {"listAppend", "procedure listAppend(var FromList, ToList : TStringList);", kListRow<&hostlib::listAppend>},  // 138
@@ -189,25 +196,25 @@ constexpr std::array<HostFunctionRow, 217> kFunctions = {{
     {"sysExtractFileFromScript", "procedure sysExtractFileFromScript(const script, fname, output : String);", nullptr},  // 150
     {"sndPlaySound", "procedure sndPlaySound(FileName: string);", nullptr},  // 151
     {"sndMCIString", "procedure sndMCIString(const str : String);", nullptr},  // 152
-    {"iniReadString", "function iniReadString(const filename, section, variable, default : String) : String;", nullptr},  // 153
-    {"iniWriteString", "Procedure iniWriteString(const filename, section, variable, Value : String);", nullptr},  // 154
-    {"iniReadInteger", "function iniReadInteger(const filename, section, variable : String; Default : Integer) : Integer;", nullptr},  // 155
-    {"iniWriteInteger", "Procedure iniWriteInteger(const filename, section, variable: String; Value : Integer);", nullptr},  // 156
-    {"iniWriteList", "Procedure iniWriteList(const filename, section : String; Var Lst : TStringList);", nullptr},  // 157
-    {"iniReadList", "Procedure iniReadList(const filename, section : String; Default : string; var lst : TStringList);", nullptr},  // 158
-    {"iniReadColor", "function iniReadColor(const filename, section, variable : String; const default : TColor) : TColor;", nullptr},  // 159
-    {"iniWriteColor", "Procedure iniWriteColor(const filename, section, variable : String; const Value : TColor);", nullptr},  // 160
-    {"iniWriteCSV", "procedure iniWriteCSV(const filename, section, variable : String; var lst : TStringList);", nullptr},  // 161
-    {"iniReadCSV", "procedure iniReadCSV(const filename, section, variable : String; var lst : TStringList);", nullptr},  // 162
-    {"iniEraseSection", "Procedure iniEraseSection(const filename, section : String);", nullptr},  // 163
-    {"iniWriteBoolean", "Procedure iniWriteBoolean(const filename, section, variable : String; const Value : Boolean);", nullptr},  // 164
-    {"iniReadBoolean", "function iniReadBoolean(const filename, section, variable : String; const default : Boolean) : Boolean;", nullptr},  // 165
-    {"iniWriteTextFile", "procedure iniWriteTextFile(const iniFile : String; const fname : String);", nullptr},  // 166
-    {"iniReadTextFile", "function iniReadTextFile(const iniFile : String; const fname, output : String) : Boolean;", nullptr},  // 167
-    {"iniReadInnerList", "procedure iniReadInnerList(const iniFile, SectionName, VarName : String; var lst : TStringList);", nullptr},  // 168
-    {"iniWriteInnerList", "procedure iniWriteInnerList(const iniFile, SectionName, VarName : String; var lst : TStringList);", nullptr},  // 169
-    {"iniCompress", "function iniCompress(const Orig, Fname : String ) : String;", nullptr},  // 170
-    {"iniDecompress", "function iniDecompress(const Fname : String) : String;", nullptr},  // 171
+    {"iniReadString", "function iniReadString(const filename, section, variable, default : String) : String;", &vm::RegisterHostFunction<&storage::iniReadString>},  // 153
+    {"iniWriteString", "Procedure iniWriteString(const filename, section, variable, Value : String);", &vm::RegisterHostFunction<&storage::iniWriteString>},  // 154
+    {"iniReadInteger", "function iniReadInteger(const filename, section, variable : String; Default : Integer) : Integer;", &vm::RegisterHostFunction<&storage::iniReadInteger>},  // 155
+    {"iniWriteInteger", "Procedure iniWriteInteger(const filename, section, variable: String; Value : Integer);", &vm::RegisterHostFunction<&storage::iniWriteInteger>},  // 156
+    {"iniWriteList", "Procedure iniWriteList(const filename, section : String; Var Lst : TStringList);", kListRow<&storage::iniWriteList>},  // 157
+    {"iniReadList", "Procedure iniReadList(const filename, section : String; Default : string; var lst : TStringList);", kListRow<&storage::iniReadList>},  // 158
+    {"iniReadColor", "function iniReadColor(const filename, section, variable : String; const default : TColor) : TColor;", &vm::RegisterHostFunction<&storage::iniReadColor>},  // 159
+    {"iniWriteColor", "Procedure iniWriteColor(const filename, section, variable : String; const Value : TColor);", &vm::RegisterHostFunction<&storage::iniWriteColor>},  // 160
+    {"iniWriteCSV", "procedure iniWriteCSV(const filename, section, variable : String; var lst : TStringList);", kListRow<&storage::iniWriteCSV>},  // 161
+    {"iniReadCSV", "procedure iniReadCSV(const filename, section, variable : String; var lst : TStringList);", kListRow<&storage::iniReadCSV>},  // 162
+    {"iniEraseSection", "Procedure iniEraseSection(const filename, section : String);", &vm::RegisterHostFunction<&storage::iniEraseSection>},  // 163
+    {"iniWriteBoolean", "Procedure iniWriteBoolean(const filename, section, variable : String; const Value : Boolean);", &vm::RegisterHostFunction<&storage::iniWriteBoolean>},  // 164
+    {"iniReadBoolean", "function iniReadBoolean(const filename, section, variable : String; const default : Boolean) : Boolean;", &vm::RegisterHostFunction<&storage::iniReadBoolean>},  // 165
+    {"iniWriteTextFile", "procedure iniWriteTextFile(const iniFile : String; const fname : String);", &vm::RegisterHostFunction<&storage::iniWriteTextFile>},  // 166
+    {"iniReadTextFile", "function iniReadTextFile(const iniFile : String; const fname, output : String) : Boolean;", &vm::RegisterHostFunction<&storage::iniReadTextFile>},  // 167
+    {"iniReadInnerList", "procedure iniReadInnerList(const iniFile, SectionName, VarName : String; var lst : TStringList);", kListRow<&storage::iniReadInnerList>},  // 168
+    {"iniWriteInnerList", "procedure iniWriteInnerList(const iniFile, SectionName, VarName : String; var lst : TStringList);", kListRow<&storage::iniWriteInnerList>},  // 169
+    {"iniCompress", "function iniCompress(const Orig, Fname : String ) : String;", &vm::RegisterHostFunction<&storage::iniCompress>},  // 170
+    {"iniDecompress", "function iniDecompress(const Fname : String) : String;", &vm::RegisterHostFunction<&storage::iniDecompress>},  // 171
     {"imgCreate", "Procedure imgCreate(const idx : Integer);", nullptr},  // 172
     {"imgCreateBlank", "procedure imgCreateBlank(const idx : Integer; Const Wid, Hei : Integer);", nullptr},  // 173
     {"imgFree", "Procedure imgFree(const idx : Integer);", nullptr},  // 174

@@ -1,39 +1,19 @@
 // When the file is written, and what a failed read or write leaves behind.
+#include "FileSizeLimit.h"
 #include "IniFileFixture.h"
 
-#include <signal.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include "ostrel/storage/BigIniFile.h"
 #include "ostrel/storage/IniError.h"
 
 using namespace ostrel::storage;
+using ostrel::storage::test::FileSizeLimit;
 using ostrel::storage::test::IniFileTest;
 
 namespace {
 
 using IniFlush = IniFileTest;
-
-// Makes every write of this process beyond `bytes` fail (EFBIG) while in scope; works for root too.
-class FileSizeLimit {
-public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    oldHandler_ = ::signal(SIGXFSZ, SIG_IGN);
-    ::getrlimit(RLIMIT_FSIZE, &saved_);
-    rlimit small = saved_;
-    small.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &small);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &saved_);
-    ::signal(SIGXFSZ, oldHandler_);
-  }
-
-private:
-  rlimit saved_{};
-  sighandler_t oldHandler_{};
-};
 
 TEST_F(IniFlush, UnchangedContentIsNotRewritten) {
   give("[S]\nk=v\n; c\n[T]\nt=1\n");

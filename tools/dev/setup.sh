@@ -4,7 +4,8 @@
 OSTREL_PACKAGES=(
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  zlib1g-dev libssl-dev libffi-dev
+  zlib1g-dev libssl-dev libffi-dev libzip-dev libbz2-dev liblzma-dev
+  zip bzip2 xz-utils
 )
 
 ostrel_install_packages() {

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace ostrel::platform {
 
@@ -30,6 +31,8 @@ public:
   const std::string& path() const { return path_; }
   bool valid() const { return !path_.empty(); }
   void remove();  // removes the file now (idempotent)
+  // Keeps the file: from now on it is the caller's, who gets its path.
+  std::string release() { return std::exchange(path_, {}); }
 
 private:
   std::string path_;

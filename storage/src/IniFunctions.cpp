@@ -1,0 +1,194 @@
+#include "ostrel/storage/IniFunctions.h"
+
+#include <stdexcept>
+
+#include "AsciiText.h"
+#include "ostrel/platform/Files.h"
+#include "ostrel/platform/System.h"
+#include "ostrel/storage/Base64.h"
+#include "ostrel/storage/BigIniFile.h"
+#include "ostrel/storage/IniError.h"
+
+namespace ostrel::storage {
+namespace {
+
+constexpr std::string_view kAttachmentsSection = "Attachments";
+constexpr std::string_view kAttachmentPrefix = "Attachment_";
+
+// Opens the file, applies `change` and writes the file back if that changed it. The flush is
+// made here, not left to the destructor, so that a failure reaches the script.
+template <class Change>
+void changeIni(const std::string& filename, Change change) {
+  TBigIniFile ini(filename);
+  change(ini);
+  ini.UpdateFile();
+}
+
+ui::TStringList& required(ui::TStringList* list, const char* function, const char* parameter) {
+  if (list == nullptr) throw std::invalid_argument(std::string(function) + ": the list " + parameter + " does not exist (nil)");
+  return *list;
+}
+
+StringList itemsOf(const ui::TStringList& list) {
+  StringList items;
+  items.reserve(static_cast<size_t>(list.Count()));
+  for (int i = 0; i < list.Count(); ++i) items.push_back(list.At(i));
+  return items;
+}
+
+enum class Fill { Append, Replace };
+
+// One change notification for the whole batch.
+void putItems(ui::TStringList& list, const StringList& items, Fill fill) {
+  list.BeginUpdate();
+  if (fill == Fill::Replace) list.Clear();
+  for (const std::string& item : items) list.Add(item);
+  list.EndUpdate();
+}
+
+// Without surrounding characters of code 32 or less (blanks, line breaks, control characters).
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
+  while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
+  return text;
+}
+
+// The name part: the text after the last folder separator or drive colon.
+std::string namePart(const std::string& path) { return path.substr(path.find_last_of("/\\:") + 1); }
+
+bool innerListNamed(const std::string& SectionName, const std::string& VarName) {
+  return !SectionName.empty() && !VarName.empty();
+}
+
+}  // namespace
+
+std::string iniReadString(const std::string& filename, const std::string& section, const std::string& variable,
+                          const std::string& defaultValue) {
+  return TBigIniFile(filename).ReadString(section, variable, defaultValue);
+}
+
+void iniWriteString(const std::string& filename, const std::string& section, const std::string& variable,
+                    const std::string& Value) {
+  changeIni(filename, [&](TBigIniFile& ini) { ini.WriteString(section, variable, Value); });
+}
+
+std::int32_t iniReadInteger(const std::string& filename, const std::string& section, const std::string& variable,
+                            std::int32_t Default) {
+  return TBigIniFile(filename).ReadInteger(section, variable, Default);
+}
+
+void iniWriteInteger(const std::string& filename, const std::string& section, const std::string& variable,
+                     std::int32_t Value) {
+  changeIni(filename, [&](TBigIniFile& ini) { ini.WriteInteger(section, variable, Value); });
+}
+
+bool iniReadBoolean(const std::string& filename, const std::string& section, const std::string& variable,
+                    bool defaultValue) {
+  return TBigIniFile(filename).ReadBool(section, variable, defaultValue);
+}
+
+void iniWriteBoolean(const std::string& filename, const std::string& section, const std::string& variable, bool Value) {
+  changeIni(filename, [&](TBigIniFile& ini) { ini.WriteBool(section, variable, Value); });
+}
+
+TColor iniReadColor(const std::string& filename, const std::string& section, const std::string& variable,
+                    TColor defaultValue) {
+  return TBigIniFile(filename).ReadColor(section, variable, defaultValue);
+}
+
+void iniWriteColor(const std::string& filename, const std::string& section, const std::string& variable, TColor Value) {
+  changeIni(filename, [&](TBigIniFile& ini) { ini.WriteColor(section, variable, Value); });
+}
+
+void iniReadCSV(const std::string& filename, const std::string& section, const std::string& variable,
+                ui::TStringList*& lst) {
+  StringList items;
+  TBigIniFile(filename).ReadCSV(section, variable, items);
+  if (lst == nullptr) lst = new ui::TStringList;
+  putItems(*lst, items, Fill::Replace);
+}
+
+void iniWriteCSV(const std::string& filename, const std::string& section, const std::string& variable,
+                 ui::TStringList*& lst) {
+  if (lst == nullptr) return;
+  const StringList items = itemsOf(*lst);
+  changeIni(filename, [&](TBigIniFile& ini) { ini.WriteCSV(section, variable, items); });
+}
+
+void iniReadList(const std::string& filename, const std::string& section, const std::string& Default,
+                 ui::TStringList*& lst) {
+  ui::TStringList& list = required(lst, "iniReadList", "lst");
+  StringList items;
+  TBigIniFile(filename).ReadList(section, items, Default);
+  putItems(list, items, Fill::Append);
+}
+
+void iniWriteList(const std::string& filename, const std::string& section, ui::TStringList*& Lst) {
+  const StringList items = itemsOf(required(Lst, "iniWriteList", "Lst"));
+  changeIni(filename, [&](TBigIniFile& ini) { ini.WriteList(section, items); });
+}
+
+void iniEraseSection(const std::string& filename, const std::string& section) {
+  changeIni(filename, [&](TBigIniFile& ini) { ini.EraseSection(section); });
+}
+
+void iniReadInnerList(const std::string& iniFile, const std::string& SectionName, const std::string& VarName,
+                      ui::TStringList*& lst) {
+  if (!platform::isRegularFile(iniFile) || lst == nullptr || !innerListNamed(SectionName, VarName)) return;
+  TBigIniFile ini(iniFile);
+  const std::int32_t count = ini.ReadInteger(SectionName, VarName + "Count", -1);
+  if (count > TBigIniFile::kMaxListItems)
+    throw IniError("inner list \"" + VarName + "\" in section \"" + SectionName + "\" has too many items (" +
+                   std::to_string(count) + ")");
+  StringList items;
+  for (std::int32_t i = 0; i < count; ++i) items.push_back(ini.ReadString(SectionName, VarName + "Line" + std::to_string(i), ""));
+  putItems(*lst, items, Fill::Replace);
+}
+
+void iniWriteInnerList(const std::string& iniFile, const std::string& SectionName, const std::string& VarName,
+                       ui::TStringList*& lst) {
+  if (!platform::isRegularFile(iniFile) || lst == nullptr || !innerListNamed(SectionName, VarName)) return;
+  const StringList items = itemsOf(*lst);
+  changeIni(iniFile, [&](TBigIniFile& ini) {
+    ini.WriteInteger(SectionName, VarName + "Count", static_cast<std::int32_t>(items.size()));
+    for (size_t i = 0; i < items.size(); ++i) ini.WriteString(SectionName, VarName + "Line" + std::to_string(i), items[i]);
+  });
+}
+
+void iniWriteTextFile(const std::string& iniFile, const std::string& fname) {
+  if (!platform::isRegularFile(iniFile)) return;
+  changeIni(iniFile, [&](TBigIniFile& ini) {
+    if (!platform::isRegularFile(fname)) return;
+    const std::string name = namePart(fname);
+    ui::TStringList lines;
+    lines.LoadFromFile(fname);
+    const std::string encoded = base64Encode(lines.Text());
+
+    StringList names;
+    ini.ReadList(kAttachmentsSection, names, "");
+    bool known = false;
+    for (const std::string& stored : names) known = known || sameTextAscii(stored, name);
+    if (!known) {
+      names.push_back(name);
+      ini.WriteList(kAttachmentsSection, names);
+    }
+    const std::string section = std::string(kAttachmentPrefix) + name;
+    ini.WriteString(section, "OriginalFilename", fname);
+    ini.WriteString(section, "ID", platform::newGuidText());
+    ini.WriteString(section, "Content", encoded);
+  });
+}
+
+bool iniReadTextFile(const std::string& iniFile, const std::string& fname, const std::string& output) {
+  if (platform::isRegularFile(iniFile)) {
+    const std::string content = TBigIniFile(iniFile).ReadString(std::string(kAttachmentPrefix) + fname, "Content", "");
+    const std::string decoded = base64Decode(std::string(trimmed(content)));
+    const std::string_view text = trimmed(decoded);
+    std::string error;
+    if (!platform::replaceFileContents(output, text.empty() ? std::string() : std::string(text) + "\r\n", error))
+      throw IniError("iniReadTextFile: cannot write " + error);
+  }
+  return platform::isRegularFile(output);
+}
+
+}  // namespace ostrel::storage
