@@ -6,6 +6,7 @@ OSTREL_PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libssl-dev libffi-dev libzip-dev libbz2-dev liblzma-dev
   zip bzip2 xz-utils
+  qt6-base-dev fonts-dejavu-core xvfb xauth imagemagick
 )
 
 ostrel_install_packages() {

@@ -6,6 +6,8 @@
 #include <iostream>
 #include <optional>
 
+#include "ostrel/ui/Desktop.h"
+
 namespace ostrel::ui {
 namespace {
 
@@ -191,6 +193,18 @@ ModalAnswer headless(const ModalRequest& request) {
   return answer;
 }
 
+// With a display, the desktop module presents; without one (or when it cannot be loaded, which is
+// said once) the run stays headless.
+bool presenterLoaded() {
+  if (!displayAvailable()) return false;
+  std::string error;
+  if (loadDesktop(error)) return session().presenter != nullptr;
+  static bool told = false;
+  if (!told) std::cerr << "ostrel: no desktop (" << error << "); showing text instead\n";
+  told = true;
+  return false;
+}
+
 }  // namespace
 
 std::string ModalAnswer::value(std::string_view name, std::string_view fallback) const {
@@ -207,7 +221,7 @@ ModalAnswer runModal(const ModalRequest& request) {
   ModalAnswer answer;
   if (s.steps)
     answer = answerFromStep(s, request);
-  else if (s.presenter)
+  else if (s.presenter || presenterLoaded())
     answer = s.presenter->present(request);
   else
     answer = headless(request);

@@ -1,0 +1,64 @@
+#include "ostrel/ui/Desktop.h"
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+
+#include "DesktopModule.h"
+#include "ostrel/platform/Executable.h"
+#include "ostrel/ui/ModalRun.h"
+
+namespace ostrel::ui {
+
+namespace {
+
+std::string modulePath() {
+  if (const char* path = std::getenv("OSTREL_DESKTOP_MODULE"); path != nullptr && *path != '\0') return path;
+  std::string exe = platform::executablePath();
+  const size_t slash = exe.rfind('/');
+  return (slash == std::string::npos ? std::string() : exe.substr(0, slash + 1)) + kDesktopModuleFile;
+}
+
+struct Loaded {
+  bool tried = false;
+  bool ok = false;
+  std::string error;
+};
+
+}  // namespace
+
+bool displayAvailable() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  return false;
+}
+
+bool loadDesktop(std::string& error) {
+  static Loaded loaded;
+  if (!loaded.tried) {
+    loaded.tried = true;
+    const std::string path = modulePath();
+    // Kept loaded for the rest of the process: its presenter and the toolkit live as long.
+    void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (module == nullptr) {
+      const char* why = ::dlerror();
+      loaded.error = why != nullptr ? why : path + ": cannot be loaded";
+    } else if (auto entry = reinterpret_cast<DesktopModuleEntry>(::dlsym(module, kDesktopModuleEntry))) {
+      ModalPresenter* presenter = entry(kDesktopModuleVersion);
+      if (presenter != nullptr) {
+        setModalPresenter(presenter);
+        loaded.ok = true;
+      } else {
+        loaded.error = path + ": the module is of another version";
+      }
+    } else {
+      loaded.error = path + ": not a desktop module";
+    }
+  }
+  error = loaded.error;
+  return loaded.ok;
+}
+
+}  // namespace ostrel::ui
