@@ -3,6 +3,8 @@ var
   B: TBits;
   S: TStringStream;
   P: TParser;
+  M: TMemoryStream;
+  L: TStringList;
   Line: String;
 
 begin
@@ -51,6 +53,21 @@ begin
   WriteLn(IntToStr(P.SourceLine));  // expect: 3
   // At the end it stays at the end.
   if (P.NextToken = toEOF) and (P.NextToken = toEOF) then WriteLn('end of text');  // expect: end of text
+  P.Free;
+  S.Free;
+
+  // Dotted names in one piece; hex digits into bytes.
+  S := TStringStream.Create('Form1.Button1.Caption 48656C6C6F rest');
+  P := TParser.Create(S);
+  WriteLn(P.TokenComponentIdent);  // expect: Form1.Button1.Caption
+  M := TMemoryStream.Create;
+  P.HexToBinary(M);
+  M.Position := 0;
+  L := TStringList.Create;
+  L.LoadFromStream(M);
+  WriteLn(L[0] + ' then ' + P.TokenString);  // expect: Hello then rest
+  L.Free;
+  M.Free;
   P.Free;
   S.Free;
 

@@ -278,6 +278,15 @@ void RegisterHostObjectFunction(TPSExec& exec, std::string_view name) {
 
 // ---- Event properties -----------------------------------------------------------------------------
 
+namespace classfn {
+// The method pointer in slot i as the script holds it (a tcProcPtr value).
+inline void* procPtrSlot(TPSClassCall& c, int64_t i) {
+  const TPSSlotValue v = slotValue(c.Stack, i);
+  if (v.Data == nullptr || v.Type->BaseType != tcProcPtr) throw ClassFault(ErTypeMismatch);
+  return v.Data;
+}
+}  // namespace classfn
+
 template <class>
 struct EventField;
 template <class C>
@@ -292,20 +301,14 @@ template <auto Field>
 TPSRuntimeClassMember& RegisterClassEvent(TPSRuntimeClass& cls, std::string_view name) {
   using C = typename EventField<decltype(Field)>::Class;
   classfn::requireClass<C>(cls);
-  // The value is the method pointer as the script holds it (a tcProcPtr slot).
-  auto slotOf = [](TPSClassCall& c, int64_t i) {
-    const TPSSlotValue v = slotValue(c.Stack, i);
-    if (v.Data == nullptr || v.Type->BaseType != tcProcPtr) throw ClassFault(ErTypeMismatch);
-    return v;
-  };
   TPSRuntimeClassMember& m = cls.RegisterMember(
       name, mkEventProperty,
-      [slotOf](TPSClassCall& c) {
-        store(slotOf(c, -1).Data, static_cast<C*>(c.Object)->*Field);
+      [](TPSClassCall& c) {
+        store(classfn::procPtrSlot(c, -1), static_cast<C*>(c.Object)->*Field);
         return true;
       },
-      [slotOf](TPSClassCall& c) {
-        static_cast<C*>(c.Object)->*Field = load<ProcPtrValue>(slotOf(c, c.Param(0)).Data);
+      [](TPSClassCall& c) {
+        static_cast<C*>(c.Object)->*Field = load<ProcPtrValue>(classfn::procPtrSlot(c, c.Param(0)));
         return true;
       });
   m.Modes = std::string(1, '\x01');

@@ -231,21 +231,16 @@ TPSRuntimeClassMember& RegisterClassEvent(TPSRuntimeClass& cls, std::string_view
   using C = typename F::Class;
   using Handler = typename F::Handler;
   classfn::requireClass<C>(cls);
-  auto slotOf = [](TPSClassCall& c, int64_t i) {
-    const TPSSlotValue v = slotValue(c.Stack, i);
-    if (v.Data == nullptr || v.Type->BaseType != tcProcPtr) throw ClassFault(ErTypeMismatch);
-    return v;
-  };
   TPSRuntimeClassMember& m = cls.RegisterMember(
       name, mkEventProperty,
-      [slotOf](TPSClassCall& c) {
+      [](TPSClassCall& c) {
         const auto& field = static_cast<C*>(c.Object)->*Field;
         const Handler* h = field.template target<Handler>();
-        store(slotOf(c, -1).Data, h != nullptr ? h->target : ProcPtrValue{});
+        store(classfn::procPtrSlot(c, -1), h != nullptr ? h->target : ProcPtrValue{});
         return true;
       },
-      [slotOf](TPSClassCall& c) {
-        const auto value = load<ProcPtrValue>(slotOf(c, c.Param(0)).Data);
+      [](TPSClassCall& c) {
+        const auto value = load<ProcPtrValue>(classfn::procPtrSlot(c, c.Param(0)));
         scriptcall::checkEventTarget(c.Exec, value, Handler::Modes());
         auto& field = static_cast<C*>(c.Object)->*Field;
         if (value.ProcIndex == 0 && value.Code == nullptr) field = nullptr;
