@@ -1,6 +1,7 @@
 #include "ostrel/host/RegistrationTable.h"
 
 #include <array>
+#include <memory>
 
 #include "ostrel/hostlib/DebugText.h"
 #include "ostrel/hostlib/DirFunctions.h"
@@ -9,6 +10,7 @@
 #include "ostrel/hostlib/PathFunctions.h"
 #include "ostrel/hostlib/RandomFunctions.h"
 #include "ostrel/hostlib/StringFunctions.h"
+#include "ostrel/net/NetFunctions.h"
 #include "ostrel/storage/Base64.h"
 #include "ostrel/storage/Blowfish.h"
 #include "ostrel/storage/Compression.h"
@@ -40,8 +42,23 @@ void createRow(vm::Out<ui::TStringList*>& Lst) { hostlib::listCreate(Lst.value);
 template <auto Fn>
 constexpr script::TPSHostBinder kListRow = &vm::RegisterHostObjectFunction<Fn, vm::TPSObjectOwner::Script>;
 
+// Rows whose routine makes a new list and returns it: the list is the script's from the start
+// (its Free, or the end of the run, destroys it).
+template <std::unique_ptr<ui::TStringList> (*Fn)()>
+void newListResultRow(vm::TPSExec& exec, std::string_view name) {
+  exec.RegisterHostProc(
+      name,
+      [](vm::TPSExec& e, vm::TPSExternalProcRec&, vm::TPSStack&, vm::TPSStack& s) {
+        std::unique_ptr<ui::TStringList> list = Fn();
+        vm::setSlotObjectHandle(s, -1, vm::classfn::importerOf(e).HandleFor(list.get(), vm::TPSObjectOwner::Script));
+        list.release();
+        return true;
+      },
+      nullptr, nullptr, std::string(1, '\x01'));
+}
+
 // Rows without a binder wait for their routines: Shell, system, registry, version and sound
-// functions; dialogs; network; CTD functions; image slots; macro
+// functions; dialogs; CTD functions; image slots; macro
 // strings and attachments.
 constexpr std::array<HostFunctionRow, 217> kFunctions = {{
     {"strReturnSystemDir", "function strReturnSystemDir(const DirName : String) : String; ", nullptr},  // 1
@@ -139,14 +156,14 @@ constexpr std::array<HostFunctionRow, 217> kFunctions = {{
     {"GetCurrentDir", "function GetCurrentDir : string;", &vm::RegisterHostFunction<&hostlib::GetCurrentDir>},  // 93
     {"ExpandFilename", "function ExpandFilename(const filename : String) : String;", &vm::RegisterHostFunction<&hostlib::ExpandFilename>},  // 94
     {"ExtractRelativePath", "function ExtractRelativePath(const BaseName: String; const DestName: string) : String;", &vm::RegisterHostFunction<&hostlib::ExtractRelativePath>},  // 95
-    {"netFTPPut", "function netFTPPut(const IP, Port, Dir, Filename, LocalFilename, User, Pass : String) : Boolean;", nullptr},  // 96
-    {"netFTPGet", "function netFTPGet(const IP, Port, Dir, Filename, LocalFilename, User, Pass : String) : Boolean;", nullptr},  // 97
-    {"netPing", "function netPing(const Host: string): Integer;", nullptr},  // 98
-    {"netTraceRoute", "function netTraceRoute(const Host: string): string;", nullptr},  // 99
-    {"netGetIPS", "function netGetIPS : Tstrings;", nullptr},  // 100
-    {"netSyncTime", "function netSyncTime(const host : String) : Boolean;", nullptr},  // 101
-    {"netHttpPost", "procedure netHttpPost(const URL, Local : String);", nullptr},  // 102
-    {"netHTTPGet", "procedure netHTTPGet(const URL, Filename : String);", nullptr},  // 103
+    {"netFTPPut", "function netFTPPut(const IP, Port, Dir, Filename, LocalFilename, User, Pass : String) : Boolean;", &vm::RegisterHostFunction<&net::netFTPPut>},  // 96
+    {"netFTPGet", "function netFTPGet(const IP, Port, Dir, Filename, LocalFilename, User, Pass : String) : Boolean;", &vm::RegisterHostFunction<&net::netFTPGet>},  // 97
+    {"netPing", "function netPing(const Host: string): Integer;", &vm::RegisterHostFunction<&net::netPing>},  // 98
+    {"netTraceRoute", "function netTraceRoute(const Host: string): string;", &vm::RegisterHostFunction<&net::netTraceRoute>},  // 99
+    {"netGetIPS", "function netGetIPS : Tstrings;", &newListResultRow<&net::netGetIPS>},  // 100
+    {"netSyncTime", "function netSyncTime(const host : String) : Boolean;", &vm::RegisterHostFunction<&net::netSyncTime>},  // 101
+    {"netHttpPost", "procedure netHttpPost(const URL, Local : String);", &vm::RegisterHostFunction<&net::netHttpPost>},  // 102
+    {"netHTTPGet", "procedure netHTTPGet(const URL, Filename : String);", &vm::RegisterHostFunction<&net::netHTTPGet>},  // 103
     {"bfEncrypt", "function bfEncrypt(str, password: string): string;", &vm::RegisterHostFunction<&storage::bfEncrypt>},  // 104
     {"bfDecrypt", "function bfDecrypt(str, password: string): string;", &vm::RegisterHostFunction<&storage::bfDecrypt>},  // 105
     {"base64Encode", "function base64Encode(const s:string):String;", &vm::RegisterHostFunction<&storage::base64Encode>},  // 106
