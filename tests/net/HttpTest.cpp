@@ -103,7 +103,7 @@ end.)";
   ScopedEnv privateCa("SSL_CERT_FILE", otherCert);
   const ScriptOutcome mismatch = run(get);
   ASSERT_EQ(mismatch.output.size(), 2u);
-  EXPECT_TRUE(contains(mismatch.output[0], "127.0.0.1")) << mismatch.output[0];
+  EXPECT_TRUE(contains(mismatch.output[0], "subject name")) << mismatch.output[0];
   EXPECT_EQ(mismatch.output[1], "body: ");
 }
 

@@ -1,7 +1,8 @@
 // Network functions that answer without any peer: what is refused before anything is sent,
 // and the machine's own addresses.
 var
-  L, Parts: TStringList;
+  Made, Parts: TStringList;
+  L: TStrings;
   i: Integer;
   before: String;
 
@@ -11,10 +12,10 @@ begin
 end;
 
 begin
-  L := TStringList.Create;
-  L.Add('precious');
-  L.SaveToFile('keep.txt');
-  L.Free;
+  Made := TStringList.Create;
+  Made.Add('precious');
+  Made.SaveToFile('keep.txt');
+  Made.Free;
   before := strFileToString('keep.txt');
 
   // Bad ports and texts that would smuggle in FTP commands: false, the local file untouched.
