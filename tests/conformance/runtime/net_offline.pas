@@ -6,9 +6,9 @@ var
   i: Integer;
   before: String;
 
-procedure Check(const What: String; Result: Boolean);
+procedure Check(const What: String; Answer: Boolean);
 begin
-  if Result then WriteLn(What + ': true') else WriteLn(What + ': false');
+  if Answer then WriteLn(What + ': true') else WriteLn(What + ': false');
 end;
 
 begin
