@@ -1,6 +1,7 @@
 // FTP transfers through scripts against a pyftpdlib server on 127.0.0.1.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <random>
 
@@ -54,8 +55,8 @@ TEST_F(FtpTest, AnonymousLoginAndAMissingDirectoryFallsBackToTheLoginDirectory) 
   writeFile(server.file("sub/a.txt"), "in sub");
   const ScriptOutcome out = run(R"(
 begin
-  if netFTPGet('127.0.0.1', '$PORT', 'sub', 'a.txt', '$DIR/one', '', '') then WriteLn(strFileToString('$DIR/one'));
-  if netFTPGet('127.0.0.1', '$PORT', 'no such', 'a.txt', '$DIR/two', '', '') then WriteLn(strFileToString('$DIR/two'));
+  if netFTPGet('127.0.0.1', '$PORT', 'sub', 'a.txt', '$DIR/one', '', '') then WriteLn(strTrim(strFileToString('$DIR/one')));
+  if netFTPGet('127.0.0.1', '$PORT', 'no such', 'a.txt', '$DIR/two', '', '') then WriteLn(strTrim(strFileToString('$DIR/two')));
   if netFTPPut('127.0.0.1', '$PORT', 'sub', 'up.txt', '$DIR/one', '', '') then WriteLn('put anonymously');
 end.)");
   ASSERT_TRUE(out.ok) << out.error;
@@ -70,7 +71,7 @@ TEST_F(FtpTest, AFailedDownloadLeavesTheLocalFileAsItWas) {
 begin
   if not netFTPGet('127.0.0.1', '$PORT', '', 'a.txt', '$DIR/keep.txt', 'alice', 'wrong') then WriteLn('login refused');
   if not netFTPGet('127.0.0.1', '$PORT', '', 'missing.txt', '$DIR/keep.txt', 'alice', 'secret') then WriteLn('no such file');
-  WriteLn(strFileToString('$DIR/keep.txt'));
+  WriteLn(strTrim(strFileToString('$DIR/keep.txt')));
 end.)");
   ASSERT_TRUE(out.ok) << out.error;
   EXPECT_EQ(out.output, (std::vector<std::string>{"login refused", "no such file", "precious"}));

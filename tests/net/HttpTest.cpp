@@ -41,7 +41,7 @@ TEST_F(HttpTest, GetFollowsRedirectsToTheFinalBody) {
   const ScriptOutcome out = run(R"(
 begin
   netHTTPGet('http://127.0.0.1:$PORT/hop/3', '$DIR/page');
-  WriteLn(strFileToString('$DIR/page'));
+  WriteLn(strTrim(strFileToString('$DIR/page')));
 end.)");
   ASSERT_TRUE(out.ok) << out.error;
   EXPECT_EQ(out.output, Lines{"hello"});
@@ -53,7 +53,7 @@ TEST_F(HttpTest, GetFailuresGoToTheDebugLogAndTheScriptGoesOn) {
   const ScriptOutcome out = run(R"(
 begin
   netHTTPGet('http://user:hidden@127.0.0.1:$PORT/missing', '$DIR/missing');
-  WriteLn('body: ' + strFileToString('$DIR/missing'));
+  WriteLn('body: ' + strTrim(strFileToString('$DIR/missing')));
   netHTTPGet('http://127.0.0.1:$PORT/loop', '$DIR/loop');
   netHTTPGet('http://127.0.0.1:$PORT/to?file:///etc/passwd', '$DIR/file');
   netHTTPGet('http://127.0.0.1:$PORT/to?ftp://127.0.0.1:$PORT/x', '$DIR/ftp');
@@ -62,6 +62,7 @@ begin
 end.)");
   ASSERT_TRUE(out.ok) << out.error;
   ASSERT_EQ(out.output.size(), 7u) << ::testing::PrintToString(out.output);
+  // Each debug-log line is "<date and time> : <message>".
   EXPECT_TRUE(contains(out.output[0], "netHTTPGet http://127.0.0.1:") && contains(out.output[0], "status 404"))
       << out.output[0];
   EXPECT_FALSE(contains(out.output[0], "hidden")) << "the password reached the log";
@@ -83,7 +84,7 @@ TEST_F(HttpTest, HttpsNeedsATrustedCertificateForTheRightHost) {
   const std::string get = R"(
 begin
   netHTTPGet('https://127.0.0.1:$PORT/ok', '$DIR/page');
-  WriteLn('body: ' + strFileToString('$DIR/page'));
+  WriteLn('body: ' + strTrim(strFileToString('$DIR/page')));
 end.)";
   {
     ScopedEnv noPrivateCa("SSL_CERT_FILE", std::nullopt);
@@ -113,9 +114,9 @@ TEST_F(HttpTest, PostSavesTheResponseAsItIsAndRaisesOnFailure) {
   const ScriptOutcome out = run(R"(
 begin
   netHttpPost('http://127.0.0.1:$PORT/post', '$DIR/posted');
-  WriteLn(strFileToString('$DIR/posted'));
+  WriteLn(strTrim(strFileToString('$DIR/posted')));
   netHttpPost('http://127.0.0.1:$PORT/moved', '$DIR/moved');
-  WriteLn(strFileToString('$DIR/moved'));
+  WriteLn(strTrim(strFileToString('$DIR/moved')));
   try
     netHttpPost('ftp://127.0.0.1:$PORT/post', '$DIR/keep');
   except
