@@ -65,9 +65,9 @@ var
   ms: Integer;
   route: String;
 begin
-  ms := netPing('127.0.0.1');
+  ms := netPing('localhost');
   if ms >= 0 then WriteLn('answered');
-  route := netTraceRoute('localhost');
+  route := netTraceRoute('127.0.0.1');
   WriteLn(Copy(route, 1, 10));
   WriteLn(IntToStr(Length(route) - Length(strReplaceAll(route, #13#10, ''))));
   WriteLn(IntToStr(netPing('')));
