@@ -92,9 +92,10 @@ begin
   if not netFTPGet('127.0.0.1', '$PORT', '', 'a.txt', '$DIR/x', 'alice', 'secret' + #10'DELE victim.txt') then WriteLn('pass');
   if not netFTPPut('127.0.0.1', '$PORT', 'sub' + Evil, 'b.txt', '$DIR/x', 'alice', 'secret') then WriteLn('put dir');
   if not netFTPGet('127.0.0.1', '$PORT' + Evil, '', 'a.txt', '$DIR/x', 'alice', 'secret') then WriteLn('port');
+  if not netFTPGet('127.0.0.1', '$PORT', '', 'a.txt', '$DIR/x', 'alice', 'secret'#0'x') then WriteLn('nul');
 end.)");
   ASSERT_TRUE(out.ok) << out.error;
-  EXPECT_EQ(out.output, (std::vector<std::string>{"dir", "file", "user", "pass", "put dir", "port"}));
+  EXPECT_EQ(out.output, (std::vector<std::string>{"dir", "file", "user", "pass", "put dir", "port", "nul"}));
   EXPECT_EQ(readFile(server.file("victim.txt")), "still here");
   EXPECT_FALSE(std::filesystem::exists(local.file("x")));
 }
