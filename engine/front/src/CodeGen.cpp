@@ -7,6 +7,7 @@
 // - A value is computed straight into its destination only when nothing the computation still reads
 //   can be the destination (MayAlias); otherwise it goes through a temporary of its own type.
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -228,6 +229,9 @@ bool TPSPascalCompiler::PrepareOperand(TPSValue& value, TPSType* expected, bool 
       auto& array = static_cast<TPSValueArray&>(value);
       TPSType* type = ResolveType(expected);
       if (type != nullptr && type->BaseType() == vm::tcSet) {
+        const bool computed = std::any_of(array.Items.begin(), array.Items.end(),
+                                          [](const ValuePtr& item) { return item->Kind() != Kind::Data; });
+        if (computed) return WriteSetConstructor(array, type, out);
         ValuePtr constant = MakeArrayConstant(array, type);
         if (!constant) return false;
         return PrepareOperand(*constant, type, allowConstant, out);
@@ -338,6 +342,42 @@ bool TPSPascalCompiler::PrepareOperand(TPSValue& value, TPSType* expected, bool 
     ReleaseTo(mark);
   }
   return element(p, *var.RecItems.back(), out);
+}
+
+bool TPSPascalCompiler::WriteSetConstructor(TPSValueArray& array, TPSType* setType, Operand& out) {
+  // The constant elements go in as one set constant, each computed one by a call of Include.
+  TPSValueArray constants;
+  for (ValuePtr& item : array.Items) {
+    if (!IsSetElement(setType, *item)) return ErrorAt(ecTypeMismatch, {}, item->Pos);
+    if (item->Kind() == Kind::Data) constants.Items.push_back(std::make_unique<TPSValueData>(static_cast<TPSValueData&>(*item).Data));
+  }
+  const std::uint32_t temp = AllocTemp(setType);
+  out = Operand{vm::okVar, vm::localRef(temp), 0, {}};
+  if (!constants.Items.empty()) {
+    ValuePtr constant = MakeArrayConstant(constants, setType);
+    Operand source;
+    if (!constant || !ConstantOperand(static_cast<TPSValueData&>(*constant).Data, source)) return false;
+    EmitOp(vm::opAssign);
+    EmitOperand(out);
+    EmitOperand(source);
+  }
+  TPSRegProc& include = *FindRegProc("INCLUDE");
+  for (ValuePtr& item : array.Items) {
+    if (item->Kind() == Kind::Data) continue;
+    TPSValueProcNo call(UseRegProc(include));
+    call.Pos = item->Pos;
+    TPSParameter& set = call.Parameters.emplace_back();
+    set.ParamMode = TPSParameterMode::pmInOut;
+    auto target = std::make_unique<TPSValueAllocatedStackVar>(*block_->Proc, temp);
+    target->VarType = ResolveType(setType);
+    set.Val = std::move(target);
+    TPSParameter& element = call.Parameters.emplace_back();
+    element.Val = std::move(item);
+    const bool ok = WriteCall(call, nullptr);
+    item = std::move(element.Val);  // the tree stays whole for whoever looks at it later
+    if (!ok) return false;
+  }
+  return true;
 }
 
 bool TPSPascalCompiler::PrepareDest(TPSValue& value, Dest& out) {
@@ -611,9 +651,16 @@ bool TPSPascalCompiler::WriteUnary(const Dest& dest, TPSUnValueOp& node) {
   return true;
 }
 
+bool IsConditionType(const TPSType* type) {
+  // A Variant converts to Boolean when the condition runs; a value that is no truth value is the
+  // run-time type error then.
+  const std::uint8_t code = BaseCodeOf(type);
+  return code == btEnum || code == vm::tcVariant;
+}
+
 bool TPSPascalCompiler::WriteConditionTemp(TPSValue& cond, std::uint32_t& temp) {
   TPSType* type = ResultTypeOf(cond);
-  if (type == nullptr || BaseCodeOf(type) != btEnum) return Error(ecTypeMismatch);
+  if (!IsConditionType(type)) return Error(ecTypeMismatch);
   Dest dest;
   dest.Type = predefined_.Boolean;
   temp = AllocTemp(predefined_.Boolean);

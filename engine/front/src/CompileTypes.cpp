@@ -71,6 +71,15 @@ TPSType* ResolveType(TPSType* type) {
 
 const TPSType* ResolveType(const TPSType* type) { return ResolveType(const_cast<TPSType*>(type)); }
 
+const TPSTypeLink* RangeOf(const TPSType* type) {
+  while (type != nullptr && type->BaseType() == btTypeLink) {
+    const auto* link = static_cast<const TPSTypeLink*>(type);
+    if (link->IsRange) return link;
+    type = link->LinkTypeNo;
+  }
+  return nullptr;
+}
+
 std::uint8_t BaseCodeOf(const TPSType* type) {
   const TPSType* real = ResolveType(type);
   return real == nullptr ? 0 : real->BaseType();

@@ -1,6 +1,8 @@
 #include "ostrel/front/Compiler.h"
 
+#include <algorithm>
 #include <exception>
+#include <iterator>
 #include <typeinfo>
 
 #include "CompilerInternal.h"
@@ -314,6 +316,18 @@ bool TPSPascalCompiler::CallUses(const std::string& upperName, const std::string
   return true;
 }
 
+namespace {
+
+bool IsPredefinedUnit(std::string_view upperName) {
+  static constexpr std::string_view kUnits[] = {
+      "SYSTEM",   "SYSUTILS", "CLASSES", "MATH",     "STRUTILS", "DATEUTILS", "WINDOWS",  "FORMS",
+      "DIALOGS",  "CONTROLS", "STDCTRLS", "EXTCTRLS", "GRAPHICS", "VARIANTS",
+  };
+  return std::find(std::begin(kUnits), std::end(kUnits), upperName) != std::end(kUnits);
+}
+
+}  // namespace
+
 bool TPSPascalCompiler::ProcessUses() {
   parser_->Next();
   for (;;) {
@@ -324,8 +338,9 @@ bool TPSPascalCompiler::ProcessUses() {
       if (named == name) return Error(ecDuplicateIdentifier, name);
     }
     usesList_.push_back(name);
-    // The predefined unit was imported before the text was read; naming it imports nothing more.
-    if (name != "SYSTEM" && !CallUses(name, asWritten, CurrentPos())) return false;
+    // The predefined unit was imported before the text was read, and with it what the everyday
+    // units of Delphi programs hold: naming them imports nothing more.
+    if (!IsPredefinedUnit(name) && !CallUses(name, asWritten, CurrentPos())) return false;
     parser_->Next();
     if (parser_->TokenId() == Tok::ptComma) {
       parser_->Next();

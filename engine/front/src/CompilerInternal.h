@@ -109,6 +109,9 @@ struct TPSPascalCompiler::Dest {
 // The factors that look like calls but are read by the compiler itself.
 enum TPSIntrinsic : int { kIntrinsicChr, kIntrinsicOrd, kIntrinsicSucc, kIntrinsicPred, kIntrinsicAssigned, kNoIntrinsic };
 
+// Whether a value of this type may stand as the condition of IF, WHILE and UNTIL.
+bool IsConditionType(const TPSType* type);
+
 // The value of a string literal token: quotes removed, doubled quotes made single.
 std::string UnquoteString(std::string_view raw);
 

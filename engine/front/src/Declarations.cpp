@@ -28,6 +28,12 @@ namespace {
 
 bool IsRoutineToken(Tok t) { return t == Tok::ptProcedure || t == Tok::ptFunction; }
 
+// A literal or sign that can only start a subrange where a type is expected.
+bool StartsSubrange(Tok t) {
+  return t == Tok::ptInteger || t == Tok::ptHexInt || t == Tok::ptChar || t == Tok::ptString || t == Tok::ptMinus ||
+         t == Tok::ptPlus;
+}
+
 }  // namespace
 
 std::string UnquoteString(std::string_view raw) {
@@ -225,6 +231,8 @@ TPSType* TPSPascalCompiler::ReadTypeKind(const TPSName* declName, const TPSSourc
   switch (parser_->TokenId()) {
     case Tok::ptIdentifier: {
       TPSType* found = FindTypeEntry(parser_->Token());
+      // A constant's name starts a subrange (`Low..High`, `Red..Blue`).
+      if (found == nullptr && FindConstant(parser_->Token()) != nullptr) return ReadSubrangeType(declName);
       // A record is named before its fields are read, but it is not complete until its END: a
       // field of its own type, even inside an array, would make it endless.
       if (found == nullptr || std::find(recordsBeingRead_.begin(), recordsBeingRead_.end(), ResolveType(found)) !=
@@ -233,7 +241,8 @@ TPSType* TPSPascalCompiler::ReadTypeKind(const TPSName* declName, const TPSSourc
         return nullptr;
       }
       parser_->Next();
-      if (declName == nullptr) return ResolveType(found);
+      // A subrange stays named where it is used, so that Low and High see its bounds.
+      if (declName == nullptr) return RangeOf(found) != nullptr ? found : ResolveType(found);
       auto* link = NewType<TPSTypeLink>(declName);
       link->LinkTypeNo = found;
       link->DeclPos = declPos;
@@ -253,10 +262,43 @@ TPSType* TPSPascalCompiler::ReadTypeKind(const TPSName* declName, const TPSSourc
     case Tok::ptInterface:
       return ReadInterfaceType(declName);
     default:
+      if (StartsSubrange(parser_->TokenId())) return ReadSubrangeType(declName);
       // Classes cannot be declared in a script: they come only from the host.
       Error(ecIdentifierExpected);
       return nullptr;
   }
+}
+
+TPSType* TPSPascalCompiler::ReadSubrangeType(const TPSName* declName) {
+  // low..high of integers, characters or one enumeration's values: that ordinal type under a name
+  // of its own, with the bounds kept for Low and High.
+  TPSConstData low;
+  if (!ReadConstantExpression(low)) return nullptr;
+  if (!Expect(Tok::ptTwoDots, ecPeriodExpected)) return nullptr;
+  const TPSSourcePos highPos = CurrentPos();
+  TPSConstData high;
+  if (!ReadConstantExpression(high)) return nullptr;
+  const std::uint8_t lc = low.Code();
+  const std::uint8_t hc = high.Code();
+  TPSType* base = nullptr;
+  if (IsIntegerCode(lc) && IsIntegerCode(hc)) {
+    const bool wide = low.Int < INT32_MIN || high.Int > INT32_MAX;
+    base = wide ? predefined_.Int64 : predefined_.LongInt;
+  } else if ((lc == vm::tcChar && hc == vm::tcChar) || (IsCharCode(lc) && IsCharCode(hc))) {
+    base = lc == vm::tcChar && hc == vm::tcChar ? predefined_.Char : predefined_.WideChar;
+  } else if (lc == btEnum && ResolveType(low.Type) == ResolveType(high.Type)) {
+    base = ResolveType(low.Type);
+  }
+  if (base == nullptr || low.Int > high.Int) {
+    ErrorAt(ecTypeMismatch, {}, highPos);
+    return nullptr;
+  }
+  auto* range = NewType<TPSTypeLink>(declName);
+  range->LinkTypeNo = base;
+  range->IsRange = true;
+  range->RangeLow = low.Int;
+  range->RangeHigh = high.Int;
+  return range;
 }
 
 TPSType* TPSPascalCompiler::ReadProceduralType(const TPSName* declName) {
@@ -308,8 +350,32 @@ TPSType* TPSPascalCompiler::ReadSetType(const TPSName* declName) {
   parser_->Next();
   if (!Expect(Tok::ptOf, ecOfExpected)) return nullptr;
   const TPSSourcePos elementPos = CurrentPos();
-  TPSType* element = ReadTypeName();
-  if (element == nullptr) return nullptr;
+  // The element type: a type's name or a subrange written in place (`set of 'a'..'z'`).
+  const bool named = parser_->TokenId() == Tok::ptIdentifier && FindConstant(parser_->Token()) == nullptr;
+  TPSType* entry = nullptr;
+  if (named) {
+    entry = FindTypeEntry(parser_->Token());
+    if (entry == nullptr) {
+      Error(ecUnknownType, std::string(parser_->RawToken()));
+      return nullptr;
+    }
+    parser_->Next();
+  } else if (StartsSubrange(parser_->TokenId())) {
+    entry = ReadSubrangeType(nullptr);
+    if (entry == nullptr) return nullptr;
+  } else {
+    Error(ecIdentifierExpected);
+    return nullptr;
+  }
+  TPSType* element = ResolveType(entry);
+  if (const TPSTypeLink* range = RangeOf(entry); range != nullptr && IsIntegerCode(element->BaseType())) {
+    // A set of small numbers is a set of Byte.
+    if (range->RangeLow < 0 || range->RangeHigh > 255) {
+      ErrorAt(ecTypeMismatch, {}, elementPos);
+      return nullptr;
+    }
+    element = predefined_.Byte;
+  }
   const std::uint8_t code = element->BaseType();
   // A set holds at most 256 elements: the loader refuses larger ones, so they are refused here.
   const bool fits = code == btEnum ? static_cast<TPSEnumType*>(element)->HighValue < vm::kMaxSetBits

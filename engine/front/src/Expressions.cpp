@@ -5,6 +5,8 @@
 // is folded at once, so that the code generator never sees a constant operation. The type a node
 // gets is the type the executor computes the operation in, so folded and run-time results agree.
 
+#include <algorithm>
+
 #include "CompilerInternal.h"
 #include "NestingLevel.h"
 #include "ostrel/front/TypeRules.h"
@@ -83,6 +85,7 @@ TPSType* TPSPascalCompiler::ResultTypeOf(const TPSValue& value) {
     case Kind::UnaryOp: return ResolveType(static_cast<const TPSUnValueOp&>(value).Type);
     case Kind::BinaryOp: return ResolveType(static_cast<const TPSBinValueOp&>(value).Type);
     case Kind::Replace: return ResultTypeOf(*static_cast<const TPSValueReplace&>(value).NewValue);
+    case Kind::Array: return static_cast<const TPSValueArray&>(value).SetType;
     default: return nullptr;  // nil and [ ... ] take the type of where they go
   }
 }
@@ -208,9 +211,19 @@ TPSPascalCompiler::ValuePtr TPSPascalCompiler::MakeBinary(Op op, ValuePtr left, 
       set = NewType<TPSSetType>(nullptr);
       set->SetType = code == btEnum || code == vm::tcChar ? element : predefined_.Byte;
     }
-    right = MakeArrayConstant(static_cast<TPSValueArray&>(*right), set);
+    right = MakeSetConstructor(std::move(right), set);
     if (!right) return nullptr;
     rt = set;
+  }
+  // A set constructor beside a set takes that set's type: s + ['z'], s = [], ['a'] <= s.
+  if (left->Kind() == Kind::Array && right->Kind() != Kind::Array && BaseCodeOf(rt) == vm::tcSet) {
+    left = MakeSetConstructor(std::move(left), rt);
+    if (!left) return nullptr;
+    lt = rt;
+  } else if (right->Kind() == Kind::Array && left->Kind() != Kind::Array && BaseCodeOf(lt) == vm::tcSet) {
+    right = MakeSetConstructor(std::move(right), lt);
+    if (!right) return nullptr;
+    rt = lt;
   }
   TPSType* type = BinaryResultType(lt, rt, op);
   if (type == nullptr) {
@@ -314,6 +327,13 @@ TPSPascalCompiler::ValuePtr TPSPascalCompiler::MakeConversion(ValuePtr value, TP
     b.Val = std::make_unique<TPSValueData>(number);
     return call;
   }
+  if (tc == vm::tcClass && IsIntegerCode(fc)) {
+    // TObject(n) keeps the number where an object goes; the executor makes it a value that no
+    // member call accepts. Not folded: a class has no constant form.
+    auto node = std::make_unique<TPSUnValueOp>(TPSUnOperator::otCast, std::move(value), to);
+    node->Pos = at;
+    return node;
+  }
   if (value->Kind() == Kind::Data && FoldConvert(static_cast<TPSValueData&>(*value).Data, to) == FoldResult::Ok) {
     return value;
   }
@@ -322,6 +342,27 @@ TPSPascalCompiler::ValuePtr TPSPascalCompiler::MakeConversion(ValuePtr value, TP
     return nullptr;
   }
   return MakeUnary(TPSUnOperator::otCast, std::move(value), to, at);
+}
+
+bool TPSPascalCompiler::IsSetElement(TPSType* setType, const TPSValue& item) {
+  TPSType* element = ResolveType(static_cast<TPSSetType*>(ResolveType(setType))->SetType);
+  TPSType* type = ResultTypeOf(item);
+  return type != nullptr && (ResolveType(type) == element || (BaseCodeOf(element) == vm::tcU8 && IsIntegerCode(BaseCodeOf(type))));
+}
+
+TPSPascalCompiler::ValuePtr TPSPascalCompiler::MakeSetConstructor(ValuePtr value, TPSType* setType) {
+  auto& array = static_cast<TPSValueArray&>(*value);
+  const bool constant = std::all_of(array.Items.begin(), array.Items.end(),
+                                    [](const ValuePtr& item) { return item->Kind() == Kind::Data; });
+  if (constant) return MakeArrayConstant(array, setType);
+  for (const ValuePtr& item : array.Items) {
+    if (!IsSetElement(setType, *item)) {
+      ErrorAt(ecTypeMismatch, {}, item->Pos);
+      return nullptr;
+    }
+  }
+  array.SetType = ResolveType(setType);
+  return value;
 }
 
 TPSPascalCompiler::ValuePtr TPSPascalCompiler::MakeArrayConstant(TPSValueArray& array, TPSType* setType) {

@@ -62,7 +62,7 @@ bool TPSPascalCompiler::CompileWhile(TPSBlockInfo& block) {
   Dest flag;
   flag.Type = predefined_.Boolean;
   flag.Op = Operand{vm::okVar, vm::localRef(t), 0, {}};
-  if (BaseCodeOf(ResultTypeOf(*cond)) != btEnum) return Error(ecTypeMismatch);
+  if (!IsConditionType(ResultTypeOf(*cond))) return Error(ecTypeMismatch);
   if (!WriteAssignment(flag, *cond)) return false;
   const JumpSite toEnd = EmitCondJump(vm::opCondNotGoto, flag.Op);
   TPSLoopState saved = EnterLoop(TempDepth(), TempDepth());
@@ -94,7 +94,7 @@ bool TPSPascalCompiler::CompileRepeat(TPSBlockInfo& block) {
   Dest flag;
   flag.Type = predefined_.Boolean;
   flag.Op = Operand{vm::okVar, vm::localRef(t), 0, {}};
-  if (BaseCodeOf(ResultTypeOf(*cond)) != btEnum) return Error(ecTypeMismatch);
+  if (!IsConditionType(ResultTypeOf(*cond))) return Error(ecTypeMismatch);
   if (!WriteAssignment(flag, *cond)) return false;
   EmitCondJumpBack(vm::opCondNotGoto, loopStart, flag.Op);
   // Breaks land before the release, so the temporary is dropped on every way out.
@@ -112,6 +112,7 @@ bool TPSPascalCompiler::CompileFor(TPSBlockInfo& block) {
   ValuePtr var = ReadIdentifier();
   if (!var) return false;
   if (!IsVariable(*var)) return Error(ecVariableExpected);
+  if (parser_->TokenId() == Tok::ptIn) return CompileForIn(block, std::move(var));
   TPSType* type = ResultTypeOf(*var);
   // The loop steps with opInc/opDec, which take integers only: a Variant counter cannot run.
   const auto countable = [](const TPSType* t) {
@@ -190,6 +191,117 @@ bool TPSPascalCompiler::CompileFor(TPSBlockInfo& block) {
   const auto end = static_cast<std::uint32_t>(Code().size());
   PatchJump(toEnd, end);
   if (atLimit) PatchJump(*atLimit, end);
+  RecordJumpRange(loopStart);
+  ReleaseTo(mark);
+  LeaveLoop(std::move(saved), end, step);
+  return true;
+}
+
+bool TPSPascalCompiler::CompileForIn(TPSBlockInfo& block, ValuePtr var) {
+  // for x in c do s: c is evaluated once into a temporary; an index runs over its elements (a
+  // string's characters from 1, an array's from 0, a set's possible members, tested one by one).
+  const TPSSourcePos inPos = CurrentPos();
+  parser_->Next();
+  ValuePtr collection = ReadExpression();
+  if (!collection) return false;
+  if (!Expect(Tok::ptDo, ecDoExpected)) return false;
+  TPSType* type = ResultTypeOf(*collection);
+  const std::uint8_t code = BaseCodeOf(type);
+  const bool isSet = code == vm::tcSet;
+  const bool isText = code == vm::tcAnsiString || code == vm::tcWideString || code == vm::tcUnicodeString;
+  const bool isArray = code == vm::tcArray || code == vm::tcStaticArray;
+  if (!isSet && !isText && !isArray) return ErrorAt(ecTypeMismatch, {}, inPos);
+
+  const std::uint32_t mark = TempDepth();
+  const auto tempValue = [&](std::uint32_t no, TPSType* t) {
+    auto v = std::make_unique<TPSValueAllocatedStackVar>(*block.Proc, no);
+    v->VarType = ResolveType(t);
+    return v;
+  };
+  const auto constant = [&](std::int64_t n) {
+    TPSConstData d;
+    d.Type = predefined_.LongInt;
+    d.Int = n;
+    return std::make_unique<TPSValueData>(std::move(d));
+  };
+  const auto assign = [&](TPSValue& dest, TPSValue& value) {
+    Dest d;
+    return PrepareDest(dest, d) && WriteAssignment(d, value);
+  };
+  const std::uint32_t items = AllocTemp(type);
+  if (!assign(*tempValue(items, type), *collection)) return false;
+  const std::uint32_t index = AllocTemp(predefined_.LongInt);
+  const std::uint32_t last = AllocTemp(predefined_.LongInt);
+  std::int64_t first = 0;
+  ValuePtr count;
+  if (isSet) {
+    count = constant(static_cast<TPSSetType*>(ResolveType(type))->BitSize() - 1);
+  } else {
+    first = isText ? 1 : 0;
+    TPSRegProc& reg = *FindRegProc("LENGTH");
+    auto length = std::make_unique<TPSValueProcNo>(UseRegProc(reg));
+    std::vector<ValuePtr> args;
+    args.push_back(tempValue(items, type));
+    if (!BindArguments(*length, reg.Decl, std::move(args))) return false;
+    count = MakeBinary(TPSBinOperator::otSub, std::move(length), constant(1 - first), inPos);
+    if (!count) return false;
+  }
+  if (!assign(*tempValue(last, predefined_.LongInt), *count)) return false;
+  if (!assign(*tempValue(index, predefined_.LongInt), *constant(first))) return false;
+  const std::uint32_t t = AllocTemp(predefined_.Boolean);
+  const Operand flag{vm::okVar, vm::localRef(t), 0, {}};
+  const auto loopStart = static_cast<std::uint32_t>(Code().size());
+  EmitOp(vm::opCompare);
+  Code().push_back(static_cast<char>(vm::cmpLE));
+  EmitOperand(flag);
+  EmitOperand(Operand{vm::okVar, vm::localRef(index), 0, {}});
+  EmitOperand(Operand{vm::okVar, vm::localRef(last), 0, {}});
+  const JumpSite toEnd = EmitCondJump(vm::opCondNotGoto, flag);
+  std::optional<JumpSite> notMember;
+  // The element for this pass.
+  ValuePtr element;
+  if (isSet) {
+    TPSType* elementType = static_cast<TPSSetType*>(ResolveType(type))->SetType;
+    EmitOp(vm::opCompare);
+    Code().push_back(static_cast<char>(vm::cmpIn));
+    EmitOperand(flag);
+    EmitOperand(Operand{vm::okVar, vm::localRef(index), 0, {}});
+    EmitOperand(Operand{vm::okVar, vm::localRef(items), 0, {}});
+    notMember = EmitCondJump(vm::opCondNotGoto, flag);
+    element = MakeUnary(TPSUnOperator::otCast, tempValue(index, predefined_.LongInt), elementType, inPos);
+  } else if (isText) {
+    const bool wide = code != vm::tcAnsiString;
+    TPSRegProc& reg = *FindRegProc(wide ? "WSTRGET" : "STRGET");
+    auto get = std::make_unique<TPSValueProcNo>(UseRegProc(reg));
+    std::vector<ValuePtr> args;
+    args.push_back(tempValue(items, type));
+    args.push_back(tempValue(index, predefined_.LongInt));
+    if (!BindArguments(*get, reg.Decl, std::move(args))) return false;
+    element = std::move(get);
+  } else {
+    auto item = tempValue(items, type);
+    auto sub = std::make_unique<TPSSubValue>();
+    sub->SubNo = tempValue(index, predefined_.LongInt);
+    sub->Type = ResolveType(static_cast<TPSArrayType*>(ResolveType(type))->ElementType);
+    item->RecItems.push_back(std::move(sub));
+    element = std::move(item);
+  }
+  if (!element) return false;
+  {
+    const std::uint32_t inner = TempDepth();
+    if (!CheckAssignable(ResultTypeOf(*var), *element)) return ErrorAt(ecTypeMismatch, {}, var->Pos);
+    if (!assign(*var, *element)) return false;
+    ReleaseTo(inner);
+  }
+  TPSLoopState saved = EnterLoop(TempDepth(), TempDepth());
+  if (!CompileSubBlock(block, BK::bkStatement)) return false;
+  const auto step = static_cast<std::uint32_t>(Code().size());
+  if (notMember) PatchJump(*notMember, step);
+  EmitOp(vm::opInc);
+  EmitOperand(Operand{vm::okVar, vm::localRef(index), 0, {}});
+  EmitJumpBack(vm::opGoto, loopStart);
+  const auto end = static_cast<std::uint32_t>(Code().size());
+  PatchJump(toEnd, end);
   RecordJumpRange(loopStart);
   ReleaseTo(mark);
   LeaveLoop(std::move(saved), end, step);

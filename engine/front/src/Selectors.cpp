@@ -20,6 +20,12 @@ TPSIntrinsic IntrinsicOf(std::string_view upper) {
   return kNoIntrinsic;
 }
 
+// The predefined Low and High (one untyped parameter), not a host routine of that name.
+bool IsBoundsRoutine(const TPSRegProc& reg) {
+  return (reg.Name.Name == "LOW" || reg.Name.Name == "HIGH") && reg.Decl.Params.size() == 1 &&
+         reg.Decl.Params[0].Type == nullptr;
+}
+
 bool IsVarNode(const TPSValue& v) {
   return v.Kind() == Kind::GlobalVar || v.Kind() == Kind::LocalVar || v.Kind() == Kind::ParamVar ||
          v.Kind() == Kind::AllocatedStackVar;
@@ -37,6 +43,7 @@ TPSPascalCompiler::ValuePtr TPSPascalCompiler::MakeVarValue(TPSVariableKind kind
   }
   auto& var = static_cast<TPSValueVar&>(*v);
   var.VarType = ResolveType(type);
+  var.DeclaredType = type;
   var.ByRef = byRef;
   var.Pos = CurrentPos();
   return v;
@@ -143,8 +150,8 @@ TPSPascalCompiler::ValuePtr TPSPascalCompiler::ReadIdentifier() {
     parser_->Next();
     return ReadSelectors(std::move(v));
   }
-  // 6. Types.
-  if (TPSType* type = FindType(name)) return ReadTypeUse(type);
+  // 6. Types (the entry as declared: a subrange keeps its bounds for Low and High).
+  if (TPSType* type = FindTypeEntry(name)) return ReadTypeUse(type);
   // 7. Routines.
   std::uint32_t procNo = kNoProcNo;
   const TPSSourcePos at = CurrentPos();
@@ -152,11 +159,20 @@ TPSPascalCompiler::ValuePtr TPSPascalCompiler::ReadIdentifier() {
   if (TPSInternalProcedure* routine = FindInternalProc(name, &procNo)) {
     decl = &routine->Decl;
   } else if (TPSRegProc* reg = FindRegProc(name)) {
+    if (IsBoundsRoutine(*reg)) return ReadBounds(*reg, name == "HIGH");
     procNo = UseRegProc(*reg);
     decl = &reg->Decl;
   }
   if (decl != nullptr) {
     parser_->Next();
+    if (inRoutine && procNo == block_->ProcNo && decl->Result != nullptr && parser_->TokenId() == Tok::ptAssignment) {
+      // A function's own name assigned to is its result.
+      proc.ResultUsed = true;
+      ValuePtr v = MakeVarValue(TPSVariableKind::Param, 0, decl->Result, false);
+      v->Pos = at;
+      UseVariable(*v, {});
+      return v;
+    }
     ValuePtr call = MakeCall(procNo, *decl, nullptr, true);
     if (!call) return nullptr;
     call->Pos = at;
@@ -217,7 +233,7 @@ TPSPascalCompiler::ValuePtr TPSPascalCompiler::ReadTypeUse(TPSType* type) {
   }
   TPSConstData value;
   value.Type = FindBaseType(btTypeValue);
-  value.TypeValue = t;
+  value.TypeValue = type;
   auto v = std::make_unique<TPSValueData>(std::move(value));
   v->Pos = at;
   return v;
@@ -290,6 +306,78 @@ TPSPascalCompiler::ValuePtr TPSPascalCompiler::ReadIntrinsic(int which) {
   return nullptr;
 }
 
+bool TPSPascalCompiler::OrdinalBound(TPSType* declared, bool high, TPSConstData& out) {
+  TPSType* type = ResolveType(declared);
+  const std::uint8_t code = BaseCodeOf(type);
+  out = TPSConstData{};
+  if (const TPSTypeLink* range = RangeOf(declared)) {
+    out.Type = type;
+    out.Int = high ? range->RangeHigh : range->RangeLow;
+    return true;
+  }
+  if (code == btEnum) {
+    out.Type = type;
+    out.Int = high ? static_cast<TPSEnumType*>(type)->HighValue : 0;
+    return true;
+  }
+  if (code == vm::tcStaticArray) {
+    const auto* array = static_cast<TPSStaticArrayType*>(type);
+    out.Type = predefined_.LongInt;
+    out.Int = high ? std::int64_t{array->StartOffset} + array->Length - 1 : array->StartOffset;
+    return true;
+  }
+  const std::uint32_t bits = OrdinalBits(code);
+  if (bits == 0) return false;
+  out.Type = type;
+  if (IsUnsignedCode(code) || IsCharCode(code)) {
+    out.Int = high ? static_cast<std::int64_t>((std::uint64_t{1} << bits) - 1) : 0;
+  } else if (bits == 64) {
+    out.Int = high ? INT64_MAX : INT64_MIN;
+  } else {
+    const std::int64_t max = (std::int64_t{1} << (bits - 1)) - 1;
+    out.Int = high ? max : -max - 1;
+  }
+  return true;
+}
+
+TPSPascalCompiler::ValuePtr TPSPascalCompiler::ReadBounds(TPSRegProc& reg, bool high) {
+  // Ordinal types, their values and static arrays have bounds known here, in the type's own
+  // terms (High(TLevel) is a TLevel); arrays and texts ask the executor for their length.
+  const TPSSourcePos at = CurrentPos();
+  parser_->Next();
+  if (parser_->TokenId() != Tok::ptOpenRound) {
+    ErrorAt(ecInvalidnParameters, {}, CurrentPos());
+    return nullptr;
+  }
+  parser_->Next();
+  ValuePtr value = ReadExpression();
+  if (!value) return nullptr;
+  argumentsEnd_ = CurrentPos();
+  if (!Expect(Tok::ptCloseRound, ecCloseRoundExpected)) return nullptr;
+  TPSType* declared = ResultTypeOf(*value);
+  if (value->Kind() == Kind::Data && BaseCodeOf(declared) == btTypeValue) {
+    declared = static_cast<TPSValueData&>(*value).Data.TypeValue;
+  } else if (IsVarNode(*value) && static_cast<TPSValueVar&>(*value).DeclaredType != nullptr) {
+    declared = static_cast<TPSValueVar&>(*value).DeclaredType;
+  }
+  TPSConstData bound;
+  if (OrdinalBound(declared, high, bound)) {
+    auto constant = std::make_unique<TPSValueData>(std::move(bound));
+    constant->Pos = at;
+    return ReadSelectors(std::move(constant));
+  }
+  if (value->Kind() == Kind::Data && BaseCodeOf(declared) == btTypeValue) {
+    Error(ecTypeMismatch);
+    return nullptr;
+  }
+  auto call = std::make_unique<TPSValueProcNo>(UseRegProc(reg));
+  call->Pos = at;
+  std::vector<ValuePtr> args;
+  args.push_back(std::move(value));
+  if (!BindArguments(*call, reg.Decl, std::move(args))) return nullptr;
+  return ReadSelectors(std::move(call));
+}
+
 // ---- Selectors ---------------------------------------------------------------------------------------
 
 TPSPascalCompiler::ValuePtr TPSPascalCompiler::ReadSelectors(ValuePtr base) {
@@ -359,8 +447,11 @@ TPSPascalCompiler::ValuePtr TPSPascalCompiler::SelectField(ValuePtr base, TPSRec
   }
   auto sub = std::make_unique<TPSSubNumber>();
   sub->SubNo = static_cast<std::uint32_t>(field);
-  sub->Type = ResolveType(record.Fields[static_cast<std::size_t>(field)].Type);
-  static_cast<TPSValueVar&>(*base).RecItems.push_back(std::move(sub));
+  TPSType* declared = record.Fields[static_cast<std::size_t>(field)].Type;
+  sub->Type = ResolveType(declared);
+  auto& var = static_cast<TPSValueVar&>(*base);
+  var.RecItems.push_back(std::move(sub));
+  var.DeclaredType = declared;
   return base;
 }
 
@@ -419,6 +510,7 @@ TPSPascalCompiler::ValuePtr TPSPascalCompiler::SelectElement(ValuePtr base, TPSA
     }
     sub->Type = ResolveType(current->ElementType);
     static_cast<TPSValueVar&>(*base).RecItems.push_back(std::move(sub));
+    static_cast<TPSValueVar&>(*base).DeclaredType = current->ElementType;
     if (parser_->TokenId() == Tok::ptComma) {
       // a[i, j] is a[i][j].
       TPSType* element = ResolveType(current->ElementType);

@@ -214,17 +214,25 @@ bool TPSPascalCompiler::CompileWith(TPSBlockInfo& block) {
   TPSBlockInfo body(*block.Proc, block.ProcNo, &block, BK::bkStatement);
   const std::uint32_t mark = TempDepth();
   for (;;) {
+    // Each variable after the first is read with the earlier ones bound: in `with a, b do`, b may
+    // be a member of a.
+    if (!body.WithList.empty()) block_ = &body;
     ValuePtr value = ReadExpression();
+    block_ = &block;
     if (!value) return false;
     TPSType* type = ResultTypeOf(*value);
     const std::uint8_t code = BaseCodeOf(type);
-    if (!IsVariable(*value) || (code != vm::tcRecord && code != vm::tcClass)) {
+    const bool isVariable = IsVariable(*value);
+    if ((code != vm::tcRecord || !isVariable) && code != vm::tcClass) {
       return ErrorAt(ecClassTypeExpected, {}, value->Pos);
     }
+    Operand target;
+    // An object that is no variable (`with TFoo.Create do`, a property) is held in a temporary
+    // of its own for the body.
+    if (!isVariable && !PrepareOperand(*value, type, false, target)) return false;
     const std::uint32_t p = AllocTemp(predefined_.Pointer);
     const std::uint32_t inner = TempDepth();
-    Operand target;
-    if (!PrepareOperand(*value, type, false, target)) return false;
+    if (isVariable && !PrepareOperand(*value, type, false, target)) return false;
     EmitOp(vm::opSetPointer);
     EmitOperand(Operand{vm::okVar, vm::localRef(p), 0, {}});
     EmitOperand(target);
@@ -263,14 +271,29 @@ bool TPSPascalCompiler::CompileGoto(TPSBlockInfo& block) {
   return true;
 }
 
-bool TPSPascalCompiler::CompileExit(TPSBlockInfo&) {
+bool TPSPascalCompiler::CompileExit(TPSBlockInfo& block) {
+  parser_->Next();
+  if (parser_->TokenId() == Tok::ptOpenRound) {
+    // Exit(value) in a function: the value becomes the result, then the function returns.
+    TPSInternalProcedure& proc = *block.Proc;
+    if (block.ProcNo == 0 || proc.Decl.Result == nullptr) return Error(ecInvalidnParameters);
+    parser_->Next();
+    const std::uint32_t mark = TempDepth();
+    ValuePtr value = ReadExpression();
+    if (!value) return false;
+    if (!Expect(Tok::ptCloseRound, ecCloseRoundExpected)) return false;
+    proc.ResultUsed = true;
+    ValuePtr result = MakeVarValue(TPSVariableKind::Param, 0, proc.Decl.Result, false);
+    Dest dest;
+    if (!PrepareDest(*result, dest) || !WriteAssignment(dest, *value)) return false;
+    ReleaseTo(mark);
+  }
   // opReturn leaves the open try blocks itself (running their finally parts, which may still use
   // the temporaries alive when their try opened). What was allocated since the innermost open try
   // (or all of it, outside any) is dropped here, so every return sees the frame it started with.
   const std::uint32_t keep = tryTempDepths_.empty() ? 0 : tryTempDepths_.back();
   for (std::uint32_t i = keep; i < TempDepth(); ++i) EmitOp(vm::opPop);
   EmitOp(vm::opReturn);
-  parser_->Next();
   return true;
 }
 

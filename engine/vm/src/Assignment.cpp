@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "ValueOps.h"
+#include "ostrel/vm/ClassHandles.h"
 #include "ostrel/vm/Interface.h"
 #include "ostrel/vm/Strings.h"
 #include "ostrel/vm/Utf.h"
@@ -243,8 +244,21 @@ TIFException assignValue(TPSExec& exec, void* dst, const TPSTypeRec* dt, const v
     st = pv.Type;
   }
   const TypeCode dc = dt->BaseType;
+  if (st->BaseType == tcVariant && isBooleanType(dt)) {
+    // A truth value, as a condition reads it: "True"/"False" texts and any non-zero number.
+    store<uint8_t>(dst, variantToBool(src) ? 1 : 0);
+    return ErNoError;
+  }
   if (isOrdinalCode(dc)) {
     int64_t v;
+    if (st->BaseType == tcClass) {
+      // Integer(obj): the number a TObject(n) holds; a real object gives its handle's bits.
+      const void* handle = load<void*>(src);
+      uint32_t n;
+      v = integerOfHandle(handle, n) ? int64_t(n) : int64_t(reinterpret_cast<uintptr_t>(handle));
+      storeInWidth(dst, dc, uint64_t(v));
+      return ErNoError;
+    }
     if (!getOrdinal(src, st, v)) return ErTypeMismatch;
     storeInWidth(dst, dc, uint64_t(v));
     return ErNoError;
@@ -316,9 +330,9 @@ TIFException assignValue(TPSExec& exec, void* dst, const TPSTypeRec* dt, const v
         store(dst, load<void*>(src));
         return ErNoError;
       }
-      // An integer is no object reference: only 0, as nil, converts.
-      if ((st->BaseType == tcU32 || st->BaseType == tcS32) && load<uint32_t>(src) == 0) {
-        store<void*>(dst, nullptr);
+      // An integer is no object reference: 0 is nil, any other number an integer handle.
+      if (st->BaseType == tcU32 || st->BaseType == tcS32) {
+        store<void*>(dst, integerHandle(load<uint32_t>(src)));
         return ErNoError;
       }
       return ErTypeMismatch;

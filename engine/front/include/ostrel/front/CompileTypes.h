@@ -199,7 +199,15 @@ class TPSTypeLink final : public TPSType {
  public:
   TPSTypeLink() : TPSType(btTypeLink) {}
   TPSType* LinkTypeNo = nullptr;
+  // A subrange (`0..100`, `'a'..'z'`) is its base type under a name of its own, with bounds that
+  // Low and High give; values are not checked against them.
+  bool IsRange = false;
+  std::int64_t RangeLow = 0;
+  std::int64_t RangeHigh = 0;
 };
+
+// The subrange that `type` names (links followed up to the first subrange), or null.
+const TPSTypeLink* RangeOf(const TPSType* type);
 
 // Follows links (and resolved forward class names) to the real type; null stays null.
 TPSType* ResolveType(TPSType* type);

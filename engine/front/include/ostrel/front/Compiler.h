@@ -306,6 +306,7 @@ class TPSPascalCompiler {
   TPSType* ReadArrayType(const TPSName* declName);
   TPSType* ReadRecordType(const TPSName* declName);
   TPSType* ReadProceduralType(const TPSName* declName);
+  TPSType* ReadSubrangeType(const TPSName* declName);
   TPSType* ReadInterfaceType(const TPSName* declName);
   TPSInterface* NewInterface(const TPSName& name, TPSInterface* parent, const vm::Guid& guid);
   bool ProcessExternal(const TPSName& name, const TPSParametersDecl& decl);
@@ -342,6 +343,7 @@ class TPSPascalCompiler {
   bool CompileWhile(TPSBlockInfo& block);
   bool CompileRepeat(TPSBlockInfo& block);
   bool CompileFor(TPSBlockInfo& block);
+  bool CompileForIn(TPSBlockInfo& block, std::unique_ptr<TPSValue> var);
   bool CompileTry(TPSBlockInfo& block);
   bool CompileSubBlock(TPSBlockInfo& parent, TPSBlockType kind);
   // Opens a loop: saves the loop state and gives a fresh one whose targets keep `targetDepth`
@@ -363,6 +365,11 @@ class TPSPascalCompiler {
   ValuePtr ReadIntrinsic(int which);
   ValuePtr ReadIdentifier();
   ValuePtr ReadTypeUse(TPSType* type);
+  // Low(x) and High(x): a constant for ordinal types and values and static arrays, else the call.
+  ValuePtr ReadBounds(TPSRegProc& reg, bool high);
+  // The low or high bound of an ordinal type (a subrange's own), or a static array's index; false
+  // for any other type.
+  bool OrdinalBound(TPSType* declared, bool high, TPSConstData& out);
   ValuePtr ReadSelectors(ValuePtr base);
   ValuePtr SelectField(ValuePtr base, TPSRecordType& record, int field);
   ValuePtr SelectElement(ValuePtr base, TPSArrayType& array);
@@ -381,6 +388,10 @@ class TPSPascalCompiler {
   // The assignment rule for a value going to `dest` (nil, @routine and [ ... ] included); records the error.
   bool CheckAssignable(TPSType* dest, TPSValue& value);
   ValuePtr MakeArrayConstant(TPSValueArray& array, TPSType* setType);
+  // A set constructor of that set type: a constant when its elements are, else typed for building
+  // at run time; "Type mismatch" for an element of another type.
+  ValuePtr MakeSetConstructor(ValuePtr array, TPSType* setType);
+  bool IsSetElement(TPSType* setType, const TPSValue& item);
   TPSType* ResultTypeOf(const TPSValue& value);
   TPSType* BinaryResultType(TPSType* left, TPSType* right, TPSBinOperator op);
   void UseVariable(const TPSValue& var, const std::string& fieldPath);
@@ -408,6 +419,8 @@ class TPSPascalCompiler {
   std::uint32_t TypeNo(TPSType* type);
   bool PrepareOperand(TPSValue& value, TPSType* expected, bool allowConstant, Operand& out);
   bool PrepareDest(TPSValue& value, Dest& out);
+  // Builds a set constructor with computed elements into a temporary of its set type.
+  bool WriteSetConstructor(TPSValueArray& array, TPSType* setType, Operand& out);
   bool WriteAssignment(const Dest& dest, TPSValue& value);
   bool WriteCalculation(const Dest& dest, TPSBinValueOp& node);
   bool WriteUnary(const Dest& dest, TPSUnValueOp& node);

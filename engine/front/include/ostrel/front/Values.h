@@ -77,6 +77,9 @@ class TPSValueVar : public TPSValue {
  public:
   std::vector<std::unique_ptr<TPSSubItem>> RecItems;
   TPSType* VarType = nullptr;  // the variable's own type, before the selectors
+  // The type as declared for the selected item (a subrange keeps its bounds here); null: VarType
+  // or the last selector's type.
+  TPSType* DeclaredType = nullptr;
   bool ByRef = false;          // a by-reference parameter: it may designate any other variable
 
  protected:
@@ -186,6 +189,9 @@ class TPSValueArray final : public TPSValue {
  public:
   TPSValueArray() : TPSValue(TPSValueKind::Array) {}
   std::vector<std::unique_ptr<TPSValue>> Items;
+  // A set constructor whose elements are not all constants, once it knows its set type (from the
+  // other operand or the destination): built at run time. Null otherwise.
+  TPSType* SetType = nullptr;
 };
 
 // An operand already prepared for writing (a temporary standing for a computed value).

@@ -26,6 +26,20 @@ enum class TPSObjectOwner : uint8_t { Host, Script };
 // The error text for a handle that names no live object (freed, forgotten or never made here).
 inline constexpr std::string_view kStaleObjectText = "Object was freed or is unknown";
 
+// An integer kept where an object goes (`TObject(n)`, a list's Objects): a handle of its own kind
+// that holds the number. Registered handles are multiples of 16, these never are, so no number
+// reaches an object: a member called through one finds no live object (kStaleObjectText).
+inline void* integerHandle(uint32_t n) {
+  return n == 0 ? nullptr : reinterpret_cast<void*>((uintptr_t(n) << 4) | 8);
+}
+// The number an integer handle holds (0 for nil); false for a handle of a real object.
+inline bool integerOfHandle(const void* handle, uint32_t& n) {
+  const auto h = reinterpret_cast<uintptr_t>(handle);
+  if (h != 0 && (h & 15) != 8) return false;
+  n = uint32_t(h >> 4);
+  return true;
+}
+
 class TPSObjectRegistry {
 public:
   struct Entry {
