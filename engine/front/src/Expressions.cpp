@@ -193,34 +193,36 @@ TPSPascalCompiler::ValuePtr TPSPascalCompiler::MakeBinary(Op op, ValuePtr left, 
     return node;
   }
   if (right->Kind() == Kind::Array && op == Op::otIn) {
-    // `x in [a, b]` with a constant list: the set of the left operand's type.
-    TPSType* element = lt;
-    TPSSetType* set = nullptr;
-    for (const auto& t : types_) {
-      if (t->BaseType() == vm::tcSet && ResolveType(static_cast<TPSSetType*>(t.get())->SetType) == element) {
-        set = static_cast<TPSSetType*>(t.get());
-        break;
-      }
-    }
-    if (set == nullptr) {
-      const std::uint8_t code = BaseCodeOf(element);
-      if (code != btEnum && code != vm::tcChar && !IsIntegerCode(code)) {
-        Error(ecTypeMismatch);
-        return nullptr;
-      }
-      set = NewType<TPSSetType>(nullptr);
-      set->SetType = code == btEnum || code == vm::tcChar ? element : predefined_.Byte;
-    }
+    // `x in [a, b]`: the set of the left operand's type.
+    TPSType* set = SetTypeFor(lt);
+    if (set == nullptr) return nullptr;
     right = MakeSetConstructor(std::move(right), set);
     if (!right) return nullptr;
     rt = set;
   }
+  if (left->Kind() == Kind::Array && right->Kind() == Kind::Array && op != Op::otIn) {
+    // [a] + [b]: both take the set of the first element's type.
+    const auto& leftItems = static_cast<TPSValueArray&>(*left).Items;
+    const auto& items = leftItems.empty() ? static_cast<TPSValueArray&>(*right).Items : leftItems;
+    if (items.empty()) {
+      Error(ecTypeMismatch);
+      return nullptr;
+    }
+    TPSType* set = SetTypeFor(ResultTypeOf(*items.front()));
+    if (set == nullptr) return nullptr;
+    left = MakeSetConstructor(std::move(left), set);
+    if (!left) return nullptr;
+    lt = set;
+  }
   // A set constructor beside a set takes that set's type: s + ['z'], s = [], ['a'] <= s.
-  if (left->Kind() == Kind::Array && right->Kind() != Kind::Array && BaseCodeOf(rt) == vm::tcSet) {
+  const auto untyped = [](const ValuePtr& v) {
+    return v->Kind() == Kind::Array && static_cast<TPSValueArray&>(*v).SetType == nullptr;
+  };
+  if (untyped(left) && !untyped(right) && BaseCodeOf(rt) == vm::tcSet) {
     left = MakeSetConstructor(std::move(left), rt);
     if (!left) return nullptr;
     lt = rt;
-  } else if (right->Kind() == Kind::Array && left->Kind() != Kind::Array && BaseCodeOf(lt) == vm::tcSet) {
+  } else if (untyped(right) && !untyped(left) && BaseCodeOf(lt) == vm::tcSet) {
     right = MakeSetConstructor(std::move(right), lt);
     if (!right) return nullptr;
     rt = lt;
@@ -342,6 +344,21 @@ TPSPascalCompiler::ValuePtr TPSPascalCompiler::MakeConversion(ValuePtr value, TP
     return nullptr;
   }
   return MakeUnary(TPSUnOperator::otCast, std::move(value), to, at);
+}
+
+TPSType* TPSPascalCompiler::SetTypeFor(TPSType* elementType) {
+  TPSType* element = ResolveType(elementType);
+  for (const auto& t : types_) {
+    if (t->BaseType() == vm::tcSet && ResolveType(static_cast<TPSSetType*>(t.get())->SetType) == element) return t.get();
+  }
+  const std::uint8_t code = BaseCodeOf(element);
+  if (code != btEnum && code != vm::tcChar && !IsIntegerCode(code)) {
+    Error(ecTypeMismatch);
+    return nullptr;
+  }
+  auto* set = NewType<TPSSetType>(nullptr);
+  set->SetType = code == btEnum || code == vm::tcChar ? element : predefined_.Byte;
+  return set;
 }
 
 bool TPSPascalCompiler::IsSetElement(TPSType* setType, const TPSValue& item) {

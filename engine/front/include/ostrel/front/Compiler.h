@@ -392,6 +392,9 @@ class TPSPascalCompiler {
   // at run time; "Type mismatch" for an element of another type.
   ValuePtr MakeSetConstructor(ValuePtr array, TPSType* setType);
   bool IsSetElement(TPSType* setType, const TPSValue& item);
+  // A set type over that element type (an existing one, else a new one); "Type mismatch" for an
+  // element type no set can hold.
+  TPSType* SetTypeFor(TPSType* elementType);
   TPSType* ResultTypeOf(const TPSValue& value);
   TPSType* BinaryResultType(TPSType* left, TPSType* right, TPSBinOperator op);
   void UseVariable(const TPSValue& var, const std::string& fieldPath);
