@@ -178,6 +178,39 @@ void TPSPascalCompiler::RegisterPredefined() {
   AddFunction("function ExceptionPos: Cardinal;");
   AddFunction("function ExceptionToString(er: TIFException; Param: string): string;");
 
+  // The everyday run-time library of Delphi programs. A host or plug-in that declares one of
+  // these names later keeps its own declaration (later ones are found first).
+  AddFunction("function TrimLeft(S: AnyString): AnyString;");
+  AddFunction("function TrimRight(S: AnyString): AnyString;");
+  AddFunction("function UpCase(C: Char): Char;");
+  AddFunction("function CompareStr(S1, S2: string): LongInt;");
+  AddFunction("function CompareText(S1, S2: string): LongInt;");
+  AddFunction("function SameText(S1, S2: string): Boolean;");
+  AddFunction("function QuotedStr(S: string): string;");
+  AddTypeS("TReplaceFlag", "(rfReplaceAll, rfIgnoreCase)");
+  AddTypeS("TReplaceFlags", "set of TReplaceFlag");
+  AddDelphiFunction("function StringReplace(const S, OldPattern, NewPattern: string; Flags: TReplaceFlags): string;");
+  AddDelphiFunction("function Format(const Fmt: string; const Args: array of const): string;");
+  AddFunction("function FormatFloat(Fmt: string; Value: Extended): string;");
+  // IntToHex sees its argument's own width: a negative Integer gives 8 digits, an Int64 16.
+  TPSRegProc& intToHex = *AddFunction("function IntToHex: string;");
+  AddParam(intToHex, "Value", TPSParameterMode::pmIn);
+  AddParam(intToHex, "Digits", TPSParameterMode::pmIn, t.LongInt);
+  AddFunction("function BoolToStr(B: Boolean; UseBoolStrs: Boolean): string;");
+  AddFunction("function Odd(X: Int64): Boolean;");
+  AddDelphiFunction("function Max(const A, B: Variant): Variant;");
+  AddDelphiFunction("function Min(const A, B: Variant): Variant;");
+  AddFunction("function Power(Base, Exponent: Extended): Extended;");
+  AddFunction("function Exp(X: Extended): Extended;");
+  AddFunction("function Ln(X: Extended): Extended;");
+  AddFunction("function Frac(X: Extended): Extended;");
+  AddFunction("function Ceil(X: Extended): LongInt;");
+  AddFunction("function Floor(X: Extended): LongInt;");
+  NewConstant("MaxInt", t.LongInt, kNoSourcePos)->Value.Int = 2147483647;
+  AddFunction("function IncludeTrailingPathDelimiter(S: string): string;");
+  AddFunction("function FileExists(FileName: string): Boolean;");
+  AddFunction("function DirectoryExists(Directory: string): Boolean;");
+
   AddFunction("function StrToInt64(S: string): Int64;");
   AddFunction("function Int64ToStr(I: Int64): string;");
   AddFunction("function StrToInt64Def(S: string; def: Int64): Int64;");

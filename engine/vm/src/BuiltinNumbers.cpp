@@ -3,6 +3,7 @@
 // A real result that is not a number, or infinite, where the arguments were finite is "Math
 // error", and so is a real that does not fit the integer it is converted to: the script never
 // sees a value the floating-point unit would have refused.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -152,6 +153,58 @@ std::string floatText(double v) {
 
 void FloatToStr(BuiltinCall& c) { setAnsi(c, c.Result(), floatText(realOf(c.Param(0)))); }
 
+double expOf(double x) { return std::exp(x); }
+double lnOf(double x) { return std::log(x); }
+double fracOf(double x) { return x - std::trunc(x); }
+
+void Power(BuiltinCall& c) {
+  const double base = realOf(c.Param(0)), exponent = realOf(c.Param(1));
+  setReal(c.Result(), checked(std::pow(base, exponent), base + exponent));
+}
+
+// Ceil and Floor give an Integer: a value beyond its range is "Math error".
+template <double (*F)(double)>
+void ToInteger32(BuiltinCall& c) {
+  const int64_t v = toInteger(F(realOf(c.Param(0))));
+  if (v < INT32_MIN || v > INT32_MAX) throw MathError();
+  setInt(c.Result(), v);
+}
+double ceilOf(double x) { return std::ceil(x); }
+double floorOf(double x) { return std::floor(x); }
+
+void Odd(BuiltinCall& c) { setBool(c.Result(), (intOf(c.Param(0)) & 1) != 0); }
+
+// Max and Min take and give Variants, so integers and reals mix as in Delphi's overloads; the
+// larger (smaller) argument is given back unchanged, the first one on a tie.
+template <bool Larger>
+void Extreme(BuiltinCall& c) {
+  const Value a = c.Param(0), b = c.Param(1);
+  const double x = realOf(a), y = realOf(b);
+  const Value& pick = (Larger ? x >= y : x <= y) ? a : b;
+  const Value result = c.Result();
+  if (!copyValues(result.p, pick.p, pick.t)) raise(ErTypeMismatch);
+}
+
+void BoolToStr(BuiltinCall& c) {
+  const bool b = intOf(c.Param(0)) != 0;
+  const bool words = intOf(c.Param(1)) != 0;
+  setAnsi(c, c.Result(), words ? (b ? "True" : "False") : (b ? "-1" : "0"));
+}
+
+// IntToHex(Value, Digits): upper-case hexadecimal of at least Digits digits; a negative Int64 is
+// its 64-bit pattern, any other negative integer its 32-bit one.
+void IntToHex(BuiltinCall& c) {
+  const Value v = c.Param(0);
+  uint64_t bits = uint64_t(intOf(v));
+  if (v.code() != tcS64) bits &= 0xFFFFFFFFu;
+  const int64_t digits = std::clamp<int64_t>(intOf(c.Param(1)), 0, 64);
+  char buf[24];
+  std::snprintf(buf, sizeof buf, "%llX", static_cast<unsigned long long>(bits));
+  std::string text(buf);
+  if (int64_t(text.size()) < digits) text.insert(0, size_t(digits) - text.size(), '0');
+  setAnsi(c, c.Result(), text);
+}
+
 constexpr Entry kEntries[] = {
     OSTREL_BUILTIN_FUNCTION("INTTOSTR", IntToStr),
     OSTREL_BUILTIN_FUNCTION("INT64TOSTR", IntToStr),
@@ -169,6 +222,17 @@ constexpr Entry kEntries[] = {
     OSTREL_BUILTIN_FUNCTION("PI", Pi),
     OSTREL_BUILTIN_FUNCTION("STRTOFLOAT", StrToFloat),
     OSTREL_BUILTIN_FUNCTION("FLOATTOSTR", FloatToStr),
+    OSTREL_BUILTIN_FUNCTION("EXP", RealFunction<expOf>),
+    OSTREL_BUILTIN_FUNCTION("LN", RealFunction<lnOf>),
+    OSTREL_BUILTIN_FUNCTION("FRAC", RealFunction<fracOf>),
+    OSTREL_BUILTIN_FUNCTION("POWER", Power),
+    OSTREL_BUILTIN_FUNCTION("CEIL", ToInteger32<ceilOf>),
+    OSTREL_BUILTIN_FUNCTION("FLOOR", ToInteger32<floorOf>),
+    OSTREL_BUILTIN_FUNCTION("ODD", Odd),
+    OSTREL_BUILTIN_FUNCTION("MAX", Extreme<true>),
+    OSTREL_BUILTIN_FUNCTION("MIN", Extreme<false>),
+    OSTREL_BUILTIN_FUNCTION("BOOLTOSTR", BoolToStr),
+    OSTREL_BUILTIN_FUNCTION("INTTOHEX", IntToHex),
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 // UnicodeString, WideChar) in 16-bit units, and positions and lengths count those. Positions
 // are 1-based.
 #include <algorithm>
+#include <filesystem>
 #include <new>
 
 #include "Builtins.h"
@@ -44,10 +45,10 @@ int64_t posOf(const S& sub, const S& s) {
 }
 
 template <class S>
-S trimmed(const S& s) {
+S trimmed(const S& s, bool left = true, bool right = true) {
   size_t b = 0, e = s.size();
-  while (b < e && uint32_t(s[b]) <= 0x20) ++b;  // Trim drops spaces and control characters
-  while (e > b && uint32_t(s[e - 1]) <= 0x20) --e;
+  while (left && b < e && uint32_t(s[b]) <= 0x20) ++b;  // Trim drops spaces and control characters
+  while (right && e > b && uint32_t(s[e - 1]) <= 0x20) --e;
   return s.substr(b, e - b);
 }
 
@@ -215,8 +216,89 @@ void LowerCase(BuiltinCall& c) {
 void AnsiUpperCase(BuiltinCall& c) { setAnsi(c, c.Result(), ansiCase(ansiOf(c.Param(0)), true)); }
 void AnsiLowerCase(BuiltinCall& c) { setAnsi(c, c.Result(), ansiCase(ansiOf(c.Param(0)), false)); }
 
+template <bool Left, bool Right>
 void Trim(BuiltinCall& c) {
-  textResult(c, c.Param(0), [](const auto& s) { return trimmed(s); });
+  textResult(c, c.Param(0), [](const auto& s) { return trimmed(s, Left, Right); });
+}
+
+void UpCase(BuiltinCall& c) {
+  const int64_t ch = intOf(c.Param(0));
+  setInt(c.Result(), ch >= 'a' && ch <= 'z' ? ch - 'a' + 'A' : ch);
+}
+
+// Ordering of two texts by their bytes: negative, 0 or positive, as Delphi's CompareStr gives
+// (the difference of the first unequal bytes, or of the lengths).
+int64_t compareBytes(std::string_view a, std::string_view b) {
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i)
+    if (a[i] != b[i]) return int64_t(uint8_t(a[i])) - int64_t(uint8_t(b[i]));
+  return int64_t(a.size()) - int64_t(b.size());
+}
+
+void CompareStr(BuiltinCall& c) { setInt(c.Result(), compareBytes(ansiOf(c.Param(0)), ansiOf(c.Param(1)))); }
+void CompareText(BuiltinCall& c) {
+  setInt(c.Result(), compareBytes(asciiCase(ansiOf(c.Param(0)), true), asciiCase(ansiOf(c.Param(1)), true)));
+}
+void SameText(BuiltinCall& c) {
+  setBool(c.Result(), asciiCase(ansiOf(c.Param(0)), true) == asciiCase(ansiOf(c.Param(1)), true));
+}
+
+void QuotedStr(BuiltinCall& c) {
+  std::string out = "'";
+  for (char ch : ansiOf(c.Param(0))) {
+    out += ch;
+    if (ch == '\'') out += ch;
+  }
+  setAnsi(c, c.Result(), out + "'");
+}
+
+// StringReplace(S, Old, New, Flags): Flags is a set of (rfReplaceAll, rfIgnoreCase). Letters
+// compare without case (ASCII) with rfIgnoreCase; an empty pattern replaces nothing.
+void StringReplace(BuiltinCall& c) {
+  const std::string text = ansiOf(c.Param(0));
+  const std::string pattern = ansiOf(c.Param(1));
+  const std::string replacement = ansiOf(c.Param(2));
+  const Value flags = c.Param(3);
+  if (flags.code() != tcSet) raise(ErTypeMismatch);
+  const bool all = (flags.p[0] & 1) != 0;
+  const bool ignoreCase = (flags.p[0] & 2) != 0;
+  if (pattern.empty()) {
+    setAnsi(c, c.Result(), text);
+    return;
+  }
+  const std::string haystack = ignoreCase ? asciiCase(text, true) : text;
+  const std::string needle = ignoreCase ? asciiCase(pattern, true) : pattern;
+  std::string out;
+  size_t from = 0;
+  for (;;) {
+    const size_t at = haystack.find(needle, from);
+    if (at == std::string::npos) break;
+    out.append(text, from, at - from).append(replacement);
+    from = at + pattern.size();
+    if (!all) break;
+  }
+  out.append(text, from, std::string::npos);
+  setAnsi(c, c.Result(), out);
+}
+
+// FileExists / DirectoryExists: whether the path names a file (a folder) now. "\\" separators
+// are read as "/"; a path the system cannot look at counts as absent.
+template <bool Folder>
+void PathExists(BuiltinCall& c) {
+  std::string path = ansiOf(c.Param(0));
+  std::replace(path.begin(), path.end(), '\\', '/');
+  std::error_code error;
+  const auto status = std::filesystem::status(path, error);
+  const bool found = !path.empty() && !error &&
+                     (Folder ? std::filesystem::is_directory(status) : std::filesystem::is_regular_file(status));
+  setBool(c.Result(), found);
+}
+
+void IncludeTrailingPathDelimiter(BuiltinCall& c) {
+  // A folder's name gets the separator of real paths; one that ends in either separator keeps it.
+  std::string path = ansiOf(c.Param(0));
+  if (path.empty() || (path.back() != '/' && path.back() != '\\')) path += '/';
+  setAnsi(c, c.Result(), path);
 }
 
 template <bool Left, char Fill>
@@ -247,7 +329,18 @@ constexpr Entry kEntries[] = {
     OSTREL_BUILTIN_FUNCTION("LOWERCASE", LowerCase),
     OSTREL_BUILTIN_FUNCTION("ANSIUPPERCASE", AnsiUpperCase),
     OSTREL_BUILTIN_FUNCTION("ANSILOWERCASE", AnsiLowerCase),
-    OSTREL_BUILTIN_FUNCTION("TRIM", Trim),
+    OSTREL_BUILTIN_FUNCTION("TRIM", (Trim<true, true>)),
+    OSTREL_BUILTIN_FUNCTION("TRIMLEFT", (Trim<true, false>)),
+    OSTREL_BUILTIN_FUNCTION("TRIMRIGHT", (Trim<false, true>)),
+    OSTREL_BUILTIN_FUNCTION("UPCASE", UpCase),
+    OSTREL_BUILTIN_FUNCTION("COMPARESTR", CompareStr),
+    OSTREL_BUILTIN_FUNCTION("COMPARETEXT", CompareText),
+    OSTREL_BUILTIN_FUNCTION("SAMETEXT", SameText),
+    OSTREL_BUILTIN_FUNCTION("QUOTEDSTR", QuotedStr),
+    OSTREL_BUILTIN_FUNCTION("STRINGREPLACE", StringReplace),
+    OSTREL_BUILTIN_FUNCTION("INCLUDETRAILINGPATHDELIMITER", IncludeTrailingPathDelimiter),
+    OSTREL_BUILTIN_FUNCTION("FILEEXISTS", PathExists<false>),
+    OSTREL_BUILTIN_FUNCTION("DIRECTORYEXISTS", PathExists<true>),
     OSTREL_BUILTIN_FUNCTION("PADL", (Pad<true, ' '>)),
     OSTREL_BUILTIN_FUNCTION("PADR", (Pad<false, ' '>)),
     OSTREL_BUILTIN_FUNCTION("PADZ", (Pad<true, '0'>)),

@@ -111,7 +111,7 @@ void setUnicode(BuiltinCall& c, const Value& v, std::u16string_view text) {
 void TPSExec::RegisterBuiltins() {
   using namespace builtin;
   for (auto group : {stringBuiltins(), ordinalBuiltins(), numberBuiltins(), variantBuiltins(),
-                     exceptionBuiltins()})
+                     exceptionBuiltins(), formatBuiltins()})
     for (const Entry& e : group) RegisterHostProc(e.name, e.handler);
 }
 

@@ -1,5 +1,6 @@
 // The executor's built-in procedures: plumbing shared by their groups (BuiltinStrings.cpp,
-// BuiltinOrdinals.cpp, BuiltinNumbers.cpp, BuiltinVariants.cpp, BuiltinExceptions.cpp) and the
+// BuiltinOrdinals.cpp, BuiltinNumbers.cpp, BuiltinVariants.cpp, BuiltinExceptions.cpp,
+// BuiltinFormat.cpp) and the
 // one table that registers them all (Builtins.cpp).
 //
 // A built-in is a plain function of a BuiltinCall. It reads its parameters and writes its result
@@ -104,5 +105,6 @@ std::span<const Entry> ordinalBuiltins();
 std::span<const Entry> numberBuiltins();
 std::span<const Entry> variantBuiltins();
 std::span<const Entry> exceptionBuiltins();
+std::span<const Entry> formatBuiltins();
 
 }  // namespace ostrel::vm::builtin
