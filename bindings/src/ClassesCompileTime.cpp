@@ -75,6 +75,13 @@ void RegisterClassesCompileTime(TPSPascalCompiler& c, const ClassesImportOptions
             {"Name", "string", RW},
             {"Tag", "LongInt", RW}});
 
+  // Exceptions in Delphi form: `raise Exception.Create(...)`, `on E: Exception do E.Message`.
+  // ExceptObject gives the object an except part handles (an Exception holding the error's text
+  // for errors that were not raised as objects); the compiler's `raise X` calls !RAISEOBJECT.
+  addClass(c, "TObject", "Exception", {"constructor Create(const Msg: string)"}, {{"Message", "string", RW}});
+  c.AddDelphiFunction("function ExceptObject: TObject;");
+  c.AddDelphiFunction("procedure RaiseObject(E: TObject);")->Name.Set("!RAISEOBJECT");
+
   c.AddTypeS("TAlignment", "(taLeftJustify, taRightJustify, taCenter)");
   c.AddTypeS("THelpEvent", "function (Command: Word; Data: LongInt; var CallHelp: Boolean): Boolean");
   c.AddTypeS("TGetStrProc", "procedure(const S: string)");

@@ -8,6 +8,7 @@ void TPSImport_Classes::CompileImport1(script::TPSScript& script) { RegisterClas
 
 void TPSImport_Classes::ExecImport1(script::TPSScript& script) {
   RegisterClassesRuntime(script.ClassImporter(), Options);
+  RegisterClassesHostRoutines(script.Exec());
 }
 
 }  // namespace ostrel::bindings

@@ -10,9 +10,9 @@
 // end of the run) and by their owner or collection, which destroys them with itself. Whichever
 // goes first wins: the library tells every destruction to a component observer, which makes the
 // handle stale, so nothing is destroyed twice or reached after its end.
-#include <string>
-
+#include <exception>
 #include <memory>
+#include <string>
 
 #include "ostrel/bindings/ClassesImport.h"
 #include "ostrel/ui/Bits.h"
@@ -23,6 +23,8 @@
 #include "ostrel/ui/Strings.h"
 #include "ostrel/vm/ClassHostFunction.h"
 #include "ostrel/vm/ClassImporter.h"
+#include "ostrel/vm/Errors.h"
+#include "ostrel/vm/Exec.h"
 #include "ostrel/vm/Memory.h"
 #include "ostrel/vm/ScriptCall.h"
 
@@ -45,6 +47,63 @@ public:
 class ScriptPersistent : public ScriptObject {};
 // TResourceStream: never built (see registerStreams).
 class ResourceStream : public ui::TMemoryStream {};
+
+// What Exception.Create builds, and what an except part gets for an error raised without an object.
+class ScriptException : public ScriptObject {
+public:
+  explicit ScriptException(std::string message) : message_(std::move(message)) {}
+  const std::string& Message() const { return message_; }
+  void SetMessage(std::string message) { message_ = std::move(message); }
+
+private:
+  std::string message_;
+};
+
+// The object of `raise X`, carried by the executor's error as its host exception.
+struct RaisedObject {
+  void* Handle;
+};
+
+// !RAISEOBJECT(E): raises E; the error's text is E's Message (an object of another class: its
+// class name).
+bool raiseObject(vm::TPSExec& exec, vm::TPSExternalProcRec&, vm::TPSStack&, vm::TPSStack& stack) {
+  vm::TPSRuntimeClassImporter& importer = *vm::classImporterOf(exec);
+  void* handle = vm::slotObjectHandle(stack, -1);
+  const vm::TPSObjectRegistry::Entry* entry = importer.Objects().Find(handle);
+  if (entry == nullptr) throw ClassFault(handle == nullptr ? vm::erNullPointerException : vm::erCustomError,
+                                         handle == nullptr ? std::string() : std::string(vm::kStaleObjectText));
+  TPSRuntimeClass& exceptionClass = *importer.ClassOf<ScriptException>();
+  std::string text = entry->Class->InheritsFrom(exceptionClass)
+                         ? importer.ObjectOf<ScriptException>(handle)->Message()
+                         : entry->Class->Name();
+  exec.RaiseError(vm::erCustomError, std::move(text), std::make_exception_ptr(RaisedObject{handle}));
+  return true;
+}
+
+// ExceptObject: the object the running except part handles.
+bool exceptObject(vm::TPSExec& exec, vm::TPSExternalProcRec&, vm::TPSStack&, vm::TPSStack& stack) {
+  vm::TPSRuntimeClassImporter& importer = *vm::classImporterOf(exec);
+  const vm::TPSExceptionInfo& error = exec.HandledException();
+  void* handle = nullptr;
+  if (error.Object) {
+    try {
+      std::rethrow_exception(error.Object);
+    } catch (const RaisedObject& raised) {
+      handle = importer.Objects().Find(raised.Handle) != nullptr ? raised.Handle : nullptr;
+    } catch (...) {
+    }
+  }
+  if (handle == nullptr && error.Code != vm::ErNoError) {
+    // An error of the executor or a host routine: its text, without the "Exception: " that the
+    // error's name would add to a host exception's message.
+    const bool ownText = error.Code == vm::erException || error.Code == vm::erCustomError;
+    auto made = std::make_unique<ScriptException>(ownText ? error.Param : vm::exceptionToString(error.Code, error.Param));
+    handle = importer.HandleFor<ScriptException>(made.get(), vm::TPSObjectOwner::Script);
+    made.release();
+  }
+  vm::setSlotObjectHandle(stack, -1, handle);
+  return true;
+}
 
 // An object parameter the member cannot do without.
 template <class T>
@@ -367,6 +426,9 @@ void RegisterClassesRuntime(vm::TPSRuntimeClassImporter& importer, const Classes
   // Virtual, so that TStringList.Create (declared on TObject) builds a string list.
   RegisterClassConstructor<ScriptObject>(object, "Create", true);
   object.RegisterFree();
+  TPSRuntimeClass& exception = importer.Add<ScriptException, ScriptObject>("Exception");
+  RegisterClassConstructor<ScriptException, std::string>(exception, "Create", false);
+  RegisterClassProperty<&ScriptException::Message, &ScriptException::SetMessage>(exception, "Message");
   TPSRuntimeClass& persistent = importer.Add<ScriptPersistent, ScriptObject>("TPersistent");
   RegisterClassConstructor<ScriptPersistent>(persistent, "Create", true);
   TPSRuntimeClassMember& assign = persistent.RegisterMember("Assign", mkVirtualMethod, [](TPSClassCall&) -> bool {
@@ -430,6 +492,11 @@ void RegisterClassesRuntime(vm::TPSRuntimeClassImporter& importer, const Classes
   registerBits(importer, object);
   if (options.EnableStreams) registerStreams(importer, object);
   registerCollections(importer, persistent);
+}
+
+void RegisterClassesHostRoutines(vm::TPSExec& exec) {
+  exec.RegisterHostProc("EXCEPTOBJECT", &exceptObject);
+  exec.RegisterHostProc("!RAISEOBJECT", &raiseObject);
 }
 
 }  // namespace ostrel::bindings

@@ -327,6 +327,15 @@ bool TPSPascalCompiler::CompileTry(TPSBlockInfo& block) {
     RecordJumpRange(start);
     return true;
   };
+  // An except part that starts with `on` is a list of handlers chosen by the exception's class.
+  const auto exceptPart = [&]() {
+    if (!StartsWord("ON") || FindRegProc("EXCEPTOBJECT") == nullptr) return part(BK::bkHandlerPart);
+    const auto start = static_cast<std::uint32_t>(Code().size());
+    const bool ok = CompileExceptHandlers(block);
+    block_ = &block;
+    if (ok) RecordJumpRange(start);
+    return ok;
+  };
   if (!part(BK::bkTryPart)) return false;
   EmitOp(vm::opPopTry);
   Code().push_back(static_cast<char>(vm::kEndGuarded));
@@ -339,14 +348,14 @@ bool TPSPascalCompiler::CompileTry(TPSBlockInfo& block) {
     if (parser_->TokenId() == Tok::ptExcept) {
       parser_->Next();
       setField(1);
-      if (!part(BK::bkHandlerPart)) return false;
+      if (!exceptPart()) return false;
       EmitOp(vm::opPopTry);
       Code().push_back(static_cast<char>(vm::kEndExcept));
     }
   } else if (parser_->TokenId() == Tok::ptExcept) {
     parser_->Next();
     setField(1);
-    if (!part(BK::bkHandlerPart)) return false;
+    if (!exceptPart()) return false;
     if (parser_->TokenId() == Tok::ptFinally) {
       parser_->Next();
       setField(2);
@@ -364,6 +373,124 @@ bool TPSPascalCompiler::CompileTry(TPSBlockInfo& block) {
   setField(3);
   --loop_.TryDepth;
   tryTempDepths_.pop_back();
+  return true;
+}
+
+bool TPSPascalCompiler::StartsWord(std::string_view upper) {
+  // A word of the language that is no keyword (raise, on) counts only while nothing of the script
+  // or the host bears its name.
+  if (parser_->TokenId() != Tok::ptIdentifier || parser_->Token() != upper) return false;
+  const TPSInternalProcedure& proc = *block_->Proc;
+  return FindVar(upper) < 0 && proc.FindLocal(upper) < 0 && proc.Decl.FindParam(upper) < 0 &&
+         FindInternalProc(upper) == nullptr && FindRegProc(upper) == nullptr && FindConstant(upper) == nullptr;
+}
+
+bool TPSPascalCompiler::CallBuiltin(std::string_view upperName) {
+  TPSRegProc* reg = FindRegProc(upperName);
+  if (reg == nullptr) return Error(ecUnknownIdentifier, std::string(upperName));
+  TPSValueProcNo call(UseRegProc(*reg));
+  return WriteCall(call, nullptr);
+}
+
+bool TPSPascalCompiler::CompileRaise(TPSBlockInfo&) {
+  const TPSSourcePos at = CurrentPos();
+  parser_->Next();
+  const Tok t = parser_->TokenId();
+  if (t == Tok::ptSemicolon || t == Tok::ptEnd || t == Tok::ptElse || t == Tok::ptUntil || t == Tok::ptExcept ||
+      t == Tok::ptFinally) {
+    // `raise;` raises again what the running except part handles.
+    return CallBuiltin("RAISELASTEXCEPTION");
+  }
+  const std::uint32_t mark = TempDepth();
+  ValuePtr object = ReadExpression();
+  if (!object) return false;
+  TPSRegProc* raise = FindRegProc("!RAISEOBJECT");
+  if (BaseCodeOf(ResultTypeOf(*object)) != vm::tcClass || raise == nullptr) {
+    return ErrorAt(ecClassTypeExpected, {}, object->Pos);
+  }
+  auto call = std::make_unique<TPSValueProcNo>(UseRegProc(*raise));
+  call->Pos = at;
+  std::vector<ValuePtr> args;
+  args.push_back(std::move(object));
+  if (!BindArguments(*call, raise->Decl, std::move(args)) || !WriteCall(*call, nullptr)) return false;
+  ReleaseTo(mark);
+  return true;
+}
+
+bool TPSPascalCompiler::CompileExceptHandlers(TPSBlockInfo& block) {
+  // on [E:] T do s; ... [else s...]: the handled object is fetched once and tested against each
+  // class in turn; the first match runs (E naming the object as a T); with no match the else part
+  // runs, or the exception goes on to the enclosing handler.
+  block_ = &block;
+  const std::uint32_t mark = TempDepth();
+  TPSRegProc& get = *FindRegProc("EXCEPTOBJECT");
+  TPSType* objectType = ResolveType(get.Decl.Result);
+  const std::uint32_t objectNo = AllocTemp(objectType);
+  Dest object;
+  object.Type = objectType;
+  object.Op = Operand{vm::okVar, vm::localRef(objectNo), 0, {}};
+  {
+    TPSValueProcNo call(UseRegProc(get));
+    call.ResultType = get.Decl.Result;
+    if (!WriteCall(call, &object)) return false;
+  }
+  Dest flag;
+  flag.Type = predefined_.Boolean;
+  flag.Op = Operand{vm::okVar, vm::localRef(AllocTemp(predefined_.Boolean)), 0, {}};
+  std::vector<JumpSite> toEnd;
+  while (StartsWord("ON")) {
+    parser_->Next();
+    if (parser_->TokenId() != Tok::ptIdentifier) return Error(ecIdentifierExpected);
+    TPSName variable(parser_->RawToken());
+    TPSSourcePos typePos = CurrentPos();
+    parser_->Next();
+    const bool named = parser_->TokenId() == Tok::ptColon;
+    TPSName typeName = variable;
+    if (named) {
+      parser_->Next();
+      if (parser_->TokenId() != Tok::ptIdentifier) return Error(ecIdentifierExpected);
+      typeName.Set(parser_->RawToken());
+      typePos = CurrentPos();
+      parser_->Next();
+    }
+    TPSType* cls = FindType(typeName.Name);
+    if (cls == nullptr) return ErrorAt(ecUnknownType, typeName.OriginalName, typePos);
+    if (cls->BaseType() != vm::tcClass) return ErrorAt(ecClassTypeExpected, {}, typePos);
+    if (!Expect(Tok::ptDo, ecDoExpected)) return false;
+    TPSConstData typeValue;
+    typeValue.Type = FindBaseType(btTypeValue);
+    typeValue.TypeValue = cls;
+    auto current = std::make_unique<TPSValueAllocatedStackVar>(*block.Proc, objectNo);
+    current->VarType = objectType;
+    ValuePtr test = MakeBinary(TPSBinOperator::otIs, std::move(current), std::make_unique<TPSValueData>(typeValue), typePos);
+    if (!test || !WriteAssignment(flag, *test)) return false;
+    const JumpSite next = EmitCondJump(vm::opCondNotGoto, flag.Op);
+    TPSBlockInfo handler(*block.Proc, block.ProcNo, &block, BK::bkThenStatement);
+    const std::uint32_t inner = TempDepth();
+    if (named) {
+      const std::uint32_t e = AllocTemp(cls);
+      EmitOp(vm::opAssign);
+      EmitOperand(Operand{vm::okVar, vm::localRef(e), 0, {}});
+      EmitOperand(object.Op);
+      handler.Names.push_back(TPSNamedTemp{variable.Name, e, cls});
+    }
+    const bool ok = CompileBlock(handler);
+    block_ = &block;
+    if (!ok) return false;
+    ReleaseTo(inner);
+    toEnd.push_back(EmitJump(vm::opGoto));
+    PatchJump(next, static_cast<std::uint32_t>(Code().size()));
+    if (parser_->TokenId() == Tok::ptSemicolon) parser_->Next();
+  }
+  if (parser_->TokenId() == Tok::ptElse) {
+    parser_->Next();
+    if (!CompileSubBlock(block, BK::bkHandlerPart)) return false;
+  } else if (!CallBuiltin("RAISELASTEXCEPTION")) {
+    return false;
+  }
+  const auto end = static_cast<std::uint32_t>(Code().size());
+  for (const JumpSite& j : toEnd) PatchJump(j, end);
+  ReleaseTo(mark);
   return true;
 }
 

@@ -83,8 +83,14 @@ TPSPascalCompiler::ValuePtr TPSPascalCompiler::ReadIdentifier() {
   TPSInternalProcedure& proc = *block_->Proc;
   const bool inRoutine = block_->ProcNo != 0;
 
-  // 1. WITH bindings, innermost first.
+  // 1. WITH bindings and named temporaries (an exception handler's variable), innermost first.
   for (TPSBlockInfo* b = block_; b != nullptr && b->Proc == &proc; b = b->Parent) {
+    for (const TPSNamedTemp& named : b->Names) {
+      if (named.Name != name) continue;
+      ValuePtr v = MakeVarValue(TPSVariableKind::Local, named.LocalNo, named.Type, false);
+      parser_->Next();
+      return ReadSelectors(std::move(v));
+    }
     for (std::size_t i = b->WithList.size(); i-- > 0;) {
       TPSWithBinding& binding = b->WithList[i];
       TPSType* bound = ResolveType(binding.Type);

@@ -63,6 +63,7 @@ bool TPSPascalCompiler::CompileStatement(TPSBlockInfo& block) {
         return CompileStatement(block);
       }
       if (name == "BREAK" || name == "CONTINUE") return CompileBreakContinue(block, name == "BREAK");
+      if (StartsWord("RAISE")) return CompileRaise(block);
       return CompileAssignmentOrCall(block);
     }
     case Tok::ptOpenRound: return CompileAssignmentOrCall(block);

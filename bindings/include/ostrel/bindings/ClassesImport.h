@@ -15,6 +15,7 @@ namespace ostrel::front {
 class TPSPascalCompiler;
 }
 namespace ostrel::vm {
+class TPSExec;
 class TPSRuntimeClassImporter;
 }
 
@@ -28,5 +29,8 @@ struct ClassesImportOptions {
 void RegisterClassesCompileTime(front::TPSPascalCompiler& compiler, const ClassesImportOptions& options = {});
 // Adds the classes and their members to the run-time class importer.
 void RegisterClassesRuntime(vm::TPSRuntimeClassImporter& importer, const ClassesImportOptions& options = {});
+// Binds the routines behind exceptions in Delphi form (ExceptObject and what `raise X` calls) in
+// an executor whose class importer has the classes.
+void RegisterClassesHostRoutines(vm::TPSExec& exec);
 
 }  // namespace ostrel::bindings

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "ostrel/front/Values.h"
@@ -30,6 +31,13 @@ struct TPSWithBinding {
   TPSType* Type = nullptr;  // the record or class type it points to
 };
 
+// A name that a block gives to one of its temporaries: the E of `on E: Exception do`.
+struct TPSNamedTemp {
+  std::string Name;  // upper case
+  std::uint32_t LocalNo = 0;
+  TPSType* Type = nullptr;
+};
+
 class TPSBlockInfo {
  public:
   TPSBlockInfo(TPSInternalProcedure& proc, std::uint32_t procNo, TPSBlockInfo* parent, TPSBlockType type)
@@ -40,6 +48,7 @@ class TPSBlockInfo {
   TPSBlockInfo* Parent;
   TPSBlockType SubType;
   std::vector<TPSWithBinding> WithList;
+  std::vector<TPSNamedTemp> Names;
 };
 
 // A jump whose offset waits for its target.

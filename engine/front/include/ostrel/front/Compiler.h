@@ -345,6 +345,13 @@ class TPSPascalCompiler {
   bool CompileFor(TPSBlockInfo& block);
   bool CompileForIn(TPSBlockInfo& block, std::unique_ptr<TPSValue> var);
   bool CompileTry(TPSBlockInfo& block);
+  bool CompileRaise(TPSBlockInfo& block);
+  bool CompileExceptHandlers(TPSBlockInfo& block);
+  // Whether the current token is the word `upper` used as a word of the language (no name of the
+  // script or the host hides it).
+  bool StartsWord(std::string_view upper);
+  // Writes a call of a registered procedure without arguments.
+  bool CallBuiltin(std::string_view upperName);
   bool CompileSubBlock(TPSBlockInfo& parent, TPSBlockType kind);
   // Opens a loop: saves the loop state and gives a fresh one whose targets keep `targetDepth`
   // temporaries alive.
