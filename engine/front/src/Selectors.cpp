@@ -361,7 +361,8 @@ TPSPascalCompiler::ValuePtr TPSPascalCompiler::ReadBounds(TPSRegProc& reg, bool 
   argumentsEnd_ = CurrentPos();
   if (!Expect(Tok::ptCloseRound, ecCloseRoundExpected)) return nullptr;
   TPSType* declared = ResultTypeOf(*value);
-  if (value->Kind() == Kind::Data && BaseCodeOf(declared) == btTypeValue) {
+  const bool typeName = value->Kind() == Kind::Data && BaseCodeOf(declared) == btTypeValue;
+  if (typeName) {
     declared = static_cast<TPSValueData&>(*value).Data.TypeValue;
   } else if (IsVarNode(*value) && static_cast<TPSValueVar&>(*value).DeclaredType != nullptr) {
     declared = static_cast<TPSValueVar&>(*value).DeclaredType;
@@ -372,8 +373,9 @@ TPSPascalCompiler::ValuePtr TPSPascalCompiler::ReadBounds(TPSRegProc& reg, bool 
     constant->Pos = at;
     return ReadSelectors(std::move(constant));
   }
-  if (value->Kind() == Kind::Data && BaseCodeOf(declared) == btTypeValue) {
-    Error(ecTypeMismatch);
+  if (typeName) {
+    // A type without bounds (High(string)): there is no value to ask at run time either.
+    ErrorAt(ecTypeMismatch, {}, value->Pos);
     return nullptr;
   }
   auto call = std::make_unique<TPSValueProcNo>(UseRegProc(reg));
