@@ -78,7 +78,8 @@ void RegisterClassesCompileTime(TPSPascalCompiler& c, const ClassesImportOptions
   // Exceptions in Delphi form: `raise Exception.Create(...)`, `on E: Exception do E.Message`.
   // ExceptObject gives the object an except part handles (an Exception holding the error's text
   // for errors that were not raised as objects); the compiler's `raise X` calls !RAISEOBJECT.
-  addClass(c, "TObject", "Exception", {"constructor Create(const Msg: string)"}, {{"Message", "string", RW}});
+  addClass(c, "TObject", "Exception", {"constructor Create(const Msg: string)", "constructor CreateFmt(const Msg: string; const Args: array of const)"},
+         {{"Message", "string", RW}});
   c.AddDelphiFunction("function ExceptObject: TObject;");
   c.AddDelphiFunction("procedure RaiseObject(E: TObject);")->Name.Set("!RAISEOBJECT");
 

@@ -25,6 +25,7 @@
 #include "ostrel/vm/ClassImporter.h"
 #include "ostrel/vm/Errors.h"
 #include "ostrel/vm/Exec.h"
+#include "ostrel/vm/FormatText.h"
 #include "ostrel/vm/Memory.h"
 #include "ostrel/vm/ScriptCall.h"
 
@@ -58,6 +59,16 @@ public:
 private:
   std::string message_;
 };
+
+// Exception.CreateFmt(Msg, Args): the message formatted as Format does.
+bool createExceptionFmt(TPSClassCall& c) {
+  const vm::TPSSlotValue args = vm::slotValue(c.Stack, c.Param(1));
+  auto made = std::make_unique<ScriptException>(
+      vm::formatArgs(c.Stack.GetAnsiString(c.Param(0)), args.Data, args.Type));
+  c.SetResultObject(made.get(), *c.Importer.ClassOf<ScriptException>(), vm::TPSObjectOwner::Script);
+  made.release();
+  return true;
+}
 
 // The object of `raise X`, carried by the executor's error as its host exception.
 struct RaisedObject {
@@ -428,6 +439,7 @@ void RegisterClassesRuntime(vm::TPSRuntimeClassImporter& importer, const Classes
   object.RegisterFree();
   TPSRuntimeClass& exception = importer.Add<ScriptException, ScriptObject>("Exception");
   RegisterClassConstructor<ScriptException, std::string>(exception, "Create", false);
+  exception.RegisterMember("CreateFmt", mkConstructor, &createExceptionFmt).Modes = std::string("\x01\x00\x00", 3);
   RegisterClassProperty<&ScriptException::Message, &ScriptException::SetMessage>(exception, "Message");
   TPSRuntimeClass& persistent = importer.Add<ScriptPersistent, ScriptObject>("TPersistent");
   RegisterClassConstructor<ScriptPersistent>(persistent, "Create", true);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "RulesTestSupport.h"
+#include "ostrel/vm/ClassHandles.h"
 
 namespace ostrel::vm {
 namespace {
@@ -50,6 +51,14 @@ Access IsProc(uint64_t index, void* object, void* code) {
 }
 Access IsObject(bool nil) {
   return [nil](TPSExec&, Slot* slot) { EXPECT_EQ(load<void*>(slot->value()) == nullptr, nil); };
+}
+// An integer kept where an object goes: it gives the same number back and is no registered handle.
+Access IsIntegerHandle(uint32_t n) {
+  return [n](TPSExec&, Slot* slot) {
+    uint32_t back = 0;
+    EXPECT_TRUE(integerOfHandle(load<void*>(slot->value()), back));
+    EXPECT_EQ(back, n);
+  };
 }
 Access IsInterfaceSet() {
   return [](TPSExec&, Slot* slot) { EXPECT_NE(load<ScriptInterface*>(slot->value()), nullptr); };
@@ -191,7 +200,8 @@ const RuleCase kAssignCases[] = {
     C("ClassFromClass", kClass, kClass, Nothing(), IsObject(false)),
     C("ClassFromZeroS32", kClass, kS32, I(0), IsObject(true)),
     C("ClassFromZeroU32", kClass, kU32, I(0), IsObject(true)),
-    E("ClassFromNonZeroS32", kClass, kS32, I(0x1000), ErTypeMismatch),
+    C("ClassFromNonZeroS32", kClass, kS32, I(0x1000), IsIntegerHandle(0x1000)),
+    C("ClassFromMinusOne", kClass, kS32, I(-1), IsIntegerHandle(0xFFFFFFFF)),
     E("ClassFromS64", kClass, kS64, I(0), ErTypeMismatch),
     // Interfaces.
     C("InterfaceFromInterface", kIntf, kIntf, SetInterfaceFromModel(), IsInterfaceSet()),

@@ -13,6 +13,7 @@
 
 #include "Builtins.h"
 #include "ValueOps.h"
+#include "ostrel/vm/FormatText.h"
 #include "ostrel/vm/ValueAccess.h"
 
 namespace ostrel::vm::builtin {
@@ -478,3 +479,12 @@ constexpr Entry kEntries[] = {
 std::span<const Entry> formatBuiltins() { return kEntries; }
 
 }  // namespace ostrel::vm::builtin
+
+namespace ostrel::vm {
+
+std::string formatArgs(std::string_view format, void* arrayValue, const TPSTypeRec* arrayType) {
+  using namespace builtin;
+  return formatText(format, FormatArgs(Value{static_cast<uint8_t*>(arrayValue), arrayType}, format));
+}
+
+}  // namespace ostrel::vm

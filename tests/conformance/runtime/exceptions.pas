@@ -25,6 +25,12 @@ begin
     end;
   end;
 
+  try
+    raise Exception.CreateFmt('%d of %s', [3, 'five']);
+  except
+    on E: Exception do WriteLn(E.Message); // expect: 3 of five
+  end;
+
   zero := 0;
   try
     i := 10 div zero;
