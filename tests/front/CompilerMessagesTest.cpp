@@ -131,6 +131,20 @@ TEST(CompilerMessages, ListStampsThePositionOfTheCurrentToken) {
   EXPECT_EQ(list.Count(), 0u);
 }
 
+// A message echoes names and text of the script; a name of megabytes must not make a message of
+// megabytes. The cut never splits a UTF-8 sequence.
+TEST(CompilerMessages, EchoedTextIsCutWithAnEllipsis) {
+  const std::string huge(20'000'000, 'a');
+  EXPECT_EQ(TPSPascalCompilerError("", ecUnknownIdentifier, huge).ShortText(),
+            "Unknown identifier '" + std::string(256, 'a') + "...'");
+  std::string euros;
+  for (int i = 0; i < 100; ++i) euros += "\xE2\x82\xAC";  // 300 bytes of three-byte characters
+  EXPECT_EQ(TPSPascalCompilerHint("", TPSPascalCompilerHintType::ehVariableNotUsed, euros).ShortText(),
+            "Variable '" + euros.substr(0, 255) + "...' never used");
+  const std::string fits(256, 'b');
+  EXPECT_EQ(TPSPascalCompilerError("", ecUnknownType, fits).ShortText(), "Unknown type '" + fits + "'");
+}
+
 TEST(CompilerMessages, ParserErrorKindsMapToTheirErrors) {
   EXPECT_EQ(CompilerErrorForParserError(TPSParserErrorKind::peCommentError), ecCommentError);
   EXPECT_EQ(CompilerErrorForParserError(TPSParserErrorKind::peStringError), ecStringError);

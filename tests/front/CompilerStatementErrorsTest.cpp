@@ -103,6 +103,11 @@ TEST(Nesting, TooDeepIsAnErrorAndTheLimitItselfCompiles) {
       {"if statements", [](int n) { return "var b: Boolean; begin " + Repeated("if b then ", n) + "b := True; end."; }},
       {"array types", [](int n) { return "type T = " + Repeated("array of ", n) + "Integer; begin end."; }},
       {"constant expressions", [](int n) { return "const K = " + Repeated("(", n) + "1" + Repeated(")", n) + "; begin end."; }},
+      {"unary minus", [](int n) { return "var i: Integer; begin i := " + Repeated("- ", n) + "1; end."; }},
+      {"unary plus", [](int n) { return "var i: Integer; begin i := " + Repeated("+ ", n) + "1; end."; }},
+      {"not", [](int n) { return "var b: Boolean; begin b := " + Repeated("not ", n) + "True; end."; }},
+      {"constant minus", [](int n) { return "const K = " + Repeated("- ", n) + "1; begin end."; }},
+      {"constant not", [](int n) { return "const K = " + Repeated("not ", n) + "True; begin end."; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -129,6 +129,15 @@ TEST(PreProcessor, IncludeInFalseSectionIsNotFetched) {
   EXPECT_EQ(output, Blank("{$IFDEF NO}{$I inc}{$ENDIF}"));
 }
 
+TEST(PreProcessor, AHugeMissingIncludeNameIsCutInTheMessage) {
+  const std::string name(1'000'000, 'n');
+  Fixture f(Sources{"{$I " + name + "}", {}, {}});
+  std::string output;
+  const auto error = f.Run(output);
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->Message, "Unable to find file '" + name.substr(0, 256) + "...' used from 'main.ostr'");
+}
+
 TEST(PreProcessor, CallbackGetsCallingFileAndWrittenName) {
   Fixture f(Sources{"{$I a.inc}", {{"a.inc", "{$I b.inc}"}, {"b.inc", ""}}, {}});
   std::string output;

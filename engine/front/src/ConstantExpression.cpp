@@ -126,14 +126,19 @@ bool TPSPascalCompiler::ReadConstFactor(TPSConstData& out) {
       if (!ReadConstantExpression(out)) return false;
       if (!Expect(Tok::ptCloseRound, ecCloseRoundExpected)) return false;
       break;
-    case Tok::ptMinus:
+    case Tok::ptMinus: {
+      // A unary operator nests its operand one level deeper: "- - - ... 1" counts like parentheses.
+      const NestingLevel nested(*this);
       parser_->Next();
-      if (!ReadConstLevel(kTermLevel, out) || !ReportFold(FoldNegate(out, FoldingTypes()))) return false;
+      if (!nested || !ReadConstLevel(kTermLevel, out) || !ReportFold(FoldNegate(out, FoldingTypes()))) return false;
       break;
-    case Tok::ptNot:
+    }
+    case Tok::ptNot: {
+      const NestingLevel nested(*this);
       parser_->Next();
-      if (!ReadConstFactor(out) || !ReportFold(FoldNot(out, false, FoldingTypes()))) return false;
+      if (!nested || !ReadConstFactor(out) || !ReportFold(FoldNot(out, false, FoldingTypes()))) return false;
       break;
+    }
     default:
       return Error(ecSyntaxError);
   }

@@ -497,19 +497,17 @@ TPSPascalCompiler::ValuePtr TPSPascalCompiler::ReadFactor() {
       break;
     }
     case Tok::ptPlus:
-      parser_->Next();
-      return ReadFactor();
-    case Tok::ptMinus: {
-      parser_->Next();
-      ValuePtr operand = ReadFactor();
-      if (!operand) return nullptr;
-      return MakeUnary(TPSUnOperator::otMinus, std::move(operand), nullptr, at);
-    }
+    case Tok::ptMinus:
     case Tok::ptNot: {
+      // A unary operator nests its operand one level deeper: "- - - ... 1" counts like parentheses.
+      const NestingLevel nested(*this);
+      if (!nested) return nullptr;
+      const Tok sign = parser_->TokenId();
       parser_->Next();
       ValuePtr operand = ReadFactor();
-      if (!operand) return nullptr;
-      return MakeUnary(TPSUnOperator::otNot, std::move(operand), nullptr, at);
+      if (!operand || sign == Tok::ptPlus) return operand;
+      return MakeUnary(sign == Tok::ptMinus ? TPSUnOperator::otMinus : TPSUnOperator::otNot, std::move(operand),
+                       nullptr, at);
     }
     case Tok::ptAddressOf: {
       parser_->Next();

@@ -95,6 +95,7 @@ TIFException stringCalc(TPSExec& exec, uint8_t op, void* dst, const TPSTypeRec* 
       if (b != nullptr && b->RefCount == 1 && static_cast<const void*>(add.data()) != b->data()) {
         appendAnsi(dst, add);
       } else {
+        checkJoinedLength<char>(ansiView(dst).size(), add.size());
         std::string text(ansiView(dst));
         text += add;
         setAnsi(dst, text);
@@ -105,6 +106,7 @@ TIFException stringCalc(TPSExec& exec, uint8_t op, void* dst, const TPSTypeRec* 
       std::string tail;
       if (!getAnsi(src, st, tail)) conversionFailed();
       std::string text = readAnsi(dst, dt);
+      checkJoinedLength<char>(text.size(), tail.size());
       text += tail;
       store<const char*>(dst, exec.InternPChar(text));
       return ErNoError;
@@ -112,6 +114,7 @@ TIFException stringCalc(TPSExec& exec, uint8_t op, void* dst, const TPSTypeRec* 
     default: {
       std::u16string tail;
       if (!getUnicode(src, st, tail)) conversionFailed();
+      checkJoinedLength<char16_t>(unicodeView(dst).size(), tail.size());
       std::u16string text(unicodeView(dst));
       text += tail;
       setUnicode(dst, text);

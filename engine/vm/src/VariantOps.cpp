@@ -6,6 +6,7 @@
 
 #include "ostrel/vm/Bytecode.h"
 #include "ostrel/vm/Errors.h"
+#include "ostrel/vm/Strings.h"
 #include "ostrel/vm/Utf.h"
 #include "ostrel/vm/Variant.h"
 
@@ -112,11 +113,15 @@ void concatenate(void* dst, const Variant& a, const void* src) {
   const Variant b = loadVariant(src);
   if (a.VType == varOleStr || b.VType == varOleStr) {
     std::u16string text = variantToUnicode(dst);
-    text += variantToUnicode(src);
+    const std::u16string tail = variantToUnicode(src);
+    checkJoinedLength<char16_t>(text.size(), tail.size());
+    text += tail;
     variantSetUnicode(dst, text);
   } else {
     std::string text = variantToAnsi(dst);
-    text += variantToAnsi(src);
+    const std::string tail = variantToAnsi(src);
+    checkJoinedLength<char>(text.size(), tail.size());
+    text += tail;
     variantSetAnsi(dst, text);
   }
 }

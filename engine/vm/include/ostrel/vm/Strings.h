@@ -9,9 +9,11 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 #include <string>
 #include <string_view>
 
+#include "ostrel/vm/Bytecode.h"
 #include "ostrel/vm/Memory.h"
 
 namespace ostrel::vm {
@@ -83,6 +85,15 @@ void setUnicode(void* value, std::u16string_view text);
 
 // Wide strings are never shared: assignment copies the units into a block of its own.
 void assignWide(void* dst, const void* src);
+
+// Throws std::bad_alloc when `length` plus `tail` units exceed the longest string. A sum is checked
+// before anything is copied: doubling a string in a loop fails at the limit at once, instead of
+// after building a text twice that size.
+template <class Unit>
+void checkJoinedLength(size_t length, size_t tail) {
+  constexpr size_t kMaxUnits = kMaxBlockBytes / sizeof(Unit);
+  if (length > kMaxUnits || tail > kMaxUnits - length) throw std::bad_alloc();
+}
 
 // Appends to the 8-bit string at `value`, whose block must be held only there (RefCount 1) and
 // must not contain `tail`. The block grows geometrically, so repeated appends cost linear time.
