@@ -66,6 +66,21 @@ bool TfrmRuntime::RunScript(const std::vector<std::string>& lines) {
   return compiled && ran;
 }
 
+std::string TfrmRuntime::RunTimeErrorLine() const {
+  const vm::TPSExec& exec = sysScript.Exec();
+  if (exec.ExceptionCode() == vm::ErNoError) return {};
+  const std::string& mainName = scriptFileName().empty() ? sysScript.MainFileName : scriptFileName();
+  std::string line;
+  front::TPSLineInfoResults where;
+  if (sysScript.ErrorPosition(where)) {
+    line = where.Name == sysScript.MainFileName ? mainName : where.Name;
+    line += ":" + std::to_string(where.Row) + ":" + std::to_string(where.Col);
+  } else {
+    line = mainName;
+  }
+  return line + ": run-time error: " + exec.ExceptionText();
+}
+
 void TfrmRuntime::sysScriptCompile(script::TPSScript& sender) {
   registerHostFunctions(sender);
   // The script's handles on the host form and the application come with the forms plug-in; until

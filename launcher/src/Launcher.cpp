@@ -33,12 +33,21 @@ void prepareConfigFile(ScriptHost& host) {
 
 int finishRun(ScriptHost& host, const std::vector<std::string>& lines) {
   const bool ranToEnd = host.RunScript(lines);
+  // Messages stays the compiler's report; a run-time error is told on standard error, so a user
+  // in a terminal or a log sees why the run stopped.
+  if (const std::string error = host.RunTimeError(); !error.empty()) std::cerr << error << "\n";
   const std::string messages = host.Messages();
   if (!messages.empty()) ui::messageBox(messages, kMessageCaption, ui::kMbOk);
   return ranToEnd && !ui::answersExhausted() ? kExitOk : kExitScriptFailed;
 }
 
 int runFile(const std::string& scriptFile, const ScriptHostFactory& makeHost) {
+  // A script file that does not exist is an empty script; anything there that is not a regular
+  // file (a folder, a FIFO, a loop of links) is refused like an unreadable file.
+  if (const std::string why = platform::whyNotARegularFile(scriptFile); !why.empty()) {
+    std::cerr << "ostrel: cannot read the script file: " << why << "\n";
+    return kExitLauncherFailed;
+  }
   auto host = makeHost();
   host->setScriptFileName(scriptFile);
   prepareConfigFile(*host);

@@ -14,6 +14,7 @@ class RuntimeHost final : public ostrel::launcher::ScriptHost {
   void setConfigFile(const std::string& path) override { form_.ConfigFile = path; }
   bool RunScript(const std::vector<std::string>& lines) override { return form_.RunScript(lines); }
   std::string Messages() const override { return form_.Messages; }
+  std::string RunTimeError() const override { return form_.RunTimeErrorLine(); }
 
  private:
   ostrel::host::TfrmRuntime form_;

@@ -23,9 +23,21 @@ bool replaceFileContents(const std::string& requestedPath, std::string_view byte
   return file.valid() && file.write(bytes, error) && file.commit(error);
 }
 
+std::string whyNotARegularFile(const std::string& requestedPath) {
+  const std::string path = toNativePath(requestedPath);
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR ? std::string() : describe(path, errno);
+  if (S_ISREG(st.st_mode)) return {};
+  return path + (S_ISDIR(st.st_mode) ? ": is a folder" : ": not a regular file");
+}
+
 bool readWholeFile(const std::string& requestedPath, std::string& bytes, std::string& error) {
   const std::string path = toNativePath(requestedPath);
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Checked before opening, and opened without blocking: opening a FIFO for reading would wait
+  // for a writer, and one could take the file's place between the check and the open.
+  error = whyNotARegularFile(path);
+  if (!error.empty()) return false;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     error = describe(path, errno);
     return false;

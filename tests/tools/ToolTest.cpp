@@ -1,6 +1,7 @@
 // ostrel-tool's commands and the ostrel program over the real host, run as programs.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -143,7 +144,7 @@ TEST(ToolRun, PrintsTheDebugTextAndReportsRunTimeErrors) {
   const ProgramRun fails = Tool({"run", dir.file("fails.pas")});
   EXPECT_EQ(fails.exitCode, 1);
   EXPECT_EQ(fails.out, "before\n");
-  EXPECT_EQ(fails.err, dir.file("fails.pas") + ": run-time error: divide by Zero\n");
+  EXPECT_EQ(fails.err, dir.file("fails.pas") + ":5:3: run-time error: divide by Zero\n");
 }
 
 TEST(ToolRun, ExitStatusAndMessages) {
@@ -172,10 +173,63 @@ TEST(Runtime, RunsTheExampleAndReportsCompileErrorsOnStandardError) {
   EXPECT_EQ(bad.exitCode, 1);
   EXPECT_NE(bad.err.find("2|8| Unknown type 'NoType' | Error"), std::string::npos) << bad.err;
 
+}
+
+// A run that stops at a run-time error says so in one line on standard error: where (the script
+// file, or the include the statement came from) and what.
+TEST(Runtime, ARunTimeErrorIsOneLineOnStandardError) {
+  ScratchFolder dir;
   writeFile(dir.file("fails.ostr"), "[Script]\r\nCount=3\r\n1=var i: Integer;\r\n2=begin i := 0; i := 1 div i;\r\n3=end.\r\n");
-  const ProgramRun fails = Runtime(dir.file("fails.ostr"));
-  EXPECT_EQ(fails.exitCode, 1);
-  EXPECT_EQ(fails.err, "") << "run-time errors are not reported";
+  writeFile(dir.file("lib.inc"), "procedure Fail;\nbegin\n  RaiseException(erCustomError, 'from the include');\nend;\n");
+  writeFile(dir.file("uses.ostr"), "[Script]\r\nCount=2\r\n1={$I lib.inc}\r\n2=begin Fail; end.\r\n");
+  writeFile(dir.file("caught.ostr"), "[Script]\r\nCount=1\r\n1=begin try RaiseException(erCustomError, 'x'); except end; end.\r\n");
+  struct Case {
+    std::string script;
+    int exitCode;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"fails.ostr", 1, dir.file("fails.ostr") + ":2:15: run-time error: divide by Zero\n"},
+      {"uses.ostr", 1, "lib.inc:3:3: run-time error: from the include\n"},
+      {"caught.ostr", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    const ProgramRun run = Runtime(dir.file(c.script));
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_EQ(run.err, c.err);
+  }
+}
+
+// Only a regular file is read as a script: a folder, a FIFO or a loop of links is refused with the
+// reason (status 2, as for an unreadable file) instead of running as an empty script or waiting
+// for a writer. `timeout` only keeps a blocked program from holding up the suite.
+TEST(Runtime, OnlyARegularFileIsReadAsAScript) {
+  ScratchFolder dir;
+  ASSERT_EQ(::mkdir(dir.file("folder.ostr").c_str(), 0700), 0);
+  ASSERT_EQ(::mkfifo(dir.file("fifo.ostr").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("loop.ostr", dir.file("loop.ostr").c_str()), 0);
+  struct Case {
+    std::string name;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"folder.ostr", ": is a folder"},
+      {"fifo.ostr", ": not a regular file"},
+      {"loop.ostr", ": Too many levels of symbolic links"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& command : {std::vector<std::string>{OSTREL_RUNTIME, dir.file(c.name)},
+                                std::vector<std::string>{OSTREL_TOOL, "check", dir.file(c.name)},
+                                std::vector<std::string>{OSTREL_TOOL, "run", dir.file(c.name)}}) {
+      std::vector<std::string> args = {"/usr/bin/timeout", "60"};
+      args.insert(args.end(), command.begin(), command.end());
+      const ProgramRun run = runProgram(args, {}, {"DISPLAY", "WAYLAND_DISPLAY"});
+      EXPECT_EQ(run.exitCode, 2) << command[0] << " " << command[1];
+      EXPECT_NE(run.err.find(dir.file(c.name) + c.reason), std::string::npos) << run.err;
+    }
+  }
 }
 
 }  // namespace

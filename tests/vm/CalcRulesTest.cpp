@@ -2,6 +2,9 @@
 // table of cases. G0 starts from the value set2 gives it (set on G2 and copied first).
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+
 #include "RulesTestSupport.h"
 
 namespace ostrel::vm {
@@ -148,6 +151,39 @@ const CalcCase kCalcCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Exec, CalcRules, testing::ValuesIn(kCalcCases),
                          [](const auto& info) { return std::string(info.param.rule.name); });
+
+// One "Vm...:" figure of /proc/self/status, in kB.
+int64_t StatusKb(const std::string& field) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind(field + ":", 0) == 0) return std::stoll(line.substr(field.size() + 1));
+  return -1;
+}
+
+// A string of `units` units whose memory nobody has touched yet (a fresh mapping): the peak
+// resident size then shows whether the sum copied anything.
+Access Untouched(size_t units) {
+  return [units](TPSExec&, Slot* s) {
+    if (s->Type->BaseType == tcAnsiString) store(s->value(), newAnsiBlock(units));
+    else store(s->value(), newUnicodeBlock(units));
+  };
+}
+
+TEST(CalcLimits, AStringSumPastTheLongestStringFailsBeforeAnythingIsCopied) {
+  constexpr size_t kHalfAndMoreBytes = kMaxBlockBytes / 2 + (64 << 20);
+  for (const RuleType type : {kAnsi, kUnicode}) {
+    const size_t units = kHalfAndMoreBytes / (type == kAnsi ? 1 : 2);
+    SCOPED_TRACE(type == kAnsi ? "AnsiString" : "UnicodeString");
+    // Writing 5 there makes the peak resident size the current one.
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const int64_t before = StatusKb("VmRSS");
+    if (StatusKb("VmHWM") > before + 1024) GTEST_SKIP() << "the peak resident size cannot be reset here";
+    // G0 shares G2's block, so the sum has to make a text of its own.
+    runRuleCase({"Sum", {type, type, type}, Untouched(units), Untouched(units), erOutOfMemory, Nothing()},
+                "Assign G0, G2\n  Calc Add G0, G1");
+    EXPECT_LT(StatusKb("VmHWM") - before, 256 << 10) << "kB more at the peak";
+  }
+}
 
 }  // namespace
 }  // namespace ostrel::vm

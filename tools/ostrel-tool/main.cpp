@@ -107,9 +107,7 @@ int run(const std::string& path) {
   if (!prepare(form, path, lines)) return kUsage;
   const bool ok = form.RunScript(lines);
   if (!form.Messages.empty()) printMessages(form, path);
-  const ostrel::vm::TPSExec& exec = form.sysScript.Exec();
-  if (!ok && exec.ExceptionCode() != ostrel::vm::ErNoError)
-    std::fprintf(stderr, "%s: run-time error: %s\n", path.c_str(), exec.ExceptionText().c_str());
+  if (const std::string error = form.RunTimeErrorLine(); !error.empty()) std::fprintf(stderr, "%s\n", error.c_str());
   // One line per entry: on a terminal an LF after each reads better than the LF before each.
   for (const std::string& entry : ostrel::hostlib::debugEntries()) {
     std::fwrite(entry.data(), 1, entry.size(), stdout);

@@ -1,6 +1,8 @@
 #include "ostrel/script/Script.h"
 
 #include <cstring>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 namespace ostrel::script {
@@ -210,6 +212,78 @@ bool TPSScript::SetVarToInstance(std::string_view name, void* handle) {
   vm::Slot* slot = GetVariable(name);
   if (slot == nullptr) return false;
   if (slot->Type != nullptr && slot->Type->BaseType == vm::tcClass) std::memcpy(slot->value(), &handle, sizeof handle);
+  return true;
+}
+
+namespace {
+
+// One statement record of the compiler's debug output.
+struct StatementRecord {
+  std::string_view fileName;
+  std::uint32_t procNo = 0;
+  std::uint32_t codePos = 0;  // where the statement's code starts in its routine
+  std::uint32_t sourcePos = 0;
+  std::uint32_t row = 0;
+  std::uint32_t col = 0;
+};
+
+// Walks the statement records of a debug output, in the order written. The output holds routine
+// name records (0x02 and 0x03, each a number and names up to 0x00) and statement records (0x04),
+// and ends at a 0x00 with the global name tables; anything malformed ends the walk.
+template <class Visit>
+void ForEachStatement(std::string_view debug, Visit visit) {
+  std::size_t at = 0;
+  const auto u32 = [&](std::uint32_t& value) {
+    if (debug.size() - at < 4) return false;
+    value = 0;
+    for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<std::uint8_t>(debug[at + i]);
+    at += 4;
+    return true;
+  };
+  while (at < debug.size()) {
+    const char kind = debug[at++];
+    std::uint32_t procNo = 0;
+    if (kind == '\x02' || kind == '\x03') {
+      const std::size_t end = debug.find('\0', at + 4);
+      if (!u32(procNo) || end == std::string_view::npos) return;
+      at = end + 1;
+    } else if (kind == '\x04') {
+      const std::size_t end = debug.find('\x01', at);
+      if (end == std::string_view::npos) return;
+      StatementRecord record;
+      record.fileName = debug.substr(at, end - at);
+      at = end + 1;
+      if (!u32(record.procNo) || !u32(record.codePos) || !u32(record.sourcePos) || !u32(record.row) ||
+          !u32(record.col))
+        return;
+      visit(record);
+    } else {
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+bool TPSScript::ErrorPosition(front::TPSLineInfoResults& where) const {
+  if (exec_->ExceptionCode() == vm::ErNoError) return false;
+  const std::uint32_t procNo = exec_->ExceptionProcNo();
+  // The error's position is the end of the instruction that failed: the statement that holds it
+  // is the last one to start before that, the innermost one among those starting there.
+  const std::uint32_t end = exec_->ExceptionPos();
+  std::string debug;
+  if (!compiler_.GetDebugOutput(debug)) return false;
+  std::optional<StatementRecord> found;
+  ForEachStatement(debug, [&](const StatementRecord& record) {
+    if (record.procNo == procNo && record.codePos < end && (!found || record.codePos >= found->codePos))
+      found = record;
+  });
+  if (!found) return false;
+  if (UsePreProcessor && preprocessor_.CurrentLineInfo().GetLineInfo("", found->sourcePos, where)) return true;
+  where.Name = found->fileName.empty() ? MainFileName : std::string(found->fileName);
+  where.Pos = found->sourcePos;
+  where.Row = found->row;
+  where.Col = found->col;
   return true;
 }
 

@@ -113,10 +113,16 @@ TIFException stringCalc(TPSExec& exec, uint8_t op, void* dst, const TPSTypeRec* 
     }
     default: {
       std::u16string tail;
-      if (!getUnicode(src, st, tail)) conversionFailed();
-      checkJoinedLength<char16_t>(unicodeView(dst).size(), tail.size());
+      std::u16string_view add;
+      if (st->BaseType == tcWideString || st->BaseType == tcUnicodeString) {
+        add = unicodeView(src);
+      } else {
+        if (!getUnicode(src, st, tail)) conversionFailed();
+        add = tail;
+      }
+      checkJoinedLength<char16_t>(unicodeView(dst).size(), add.size());
       std::u16string text(unicodeView(dst));
-      text += tail;
+      text += add;
       setUnicode(dst, text);
       return ErNoError;
     }

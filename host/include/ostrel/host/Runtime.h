@@ -37,6 +37,12 @@ class TfrmRuntime {
   // otherwise. True when the script compiled and ran to its end.
   bool RunScript(const std::vector<std::string>& lines);
 
+  // The line that tells a user in a terminal or a log why the last run stopped:
+  // "<file>:<row>:<col>: run-time error: <text>", the file being the script file (scr_Filename)
+  // or the include the statement came from; without a known place "<file>: run-time error: <text>".
+  // Empty when the last run did not stop at an error.
+  std::string RunTimeErrorLine() const;
+
   script::TPSScript sysScript;
   std::string Messages;    // the report of the last RunScript
   std::string ConfigFile;  // the per-user configuration file, handed to scripts as scriptINI

@@ -31,6 +31,9 @@ public:
   virtual bool RunScript(const std::vector<std::string>& lines) = 0;
   // The compiler's messages to show after the run; empty when there is nothing to report.
   virtual std::string Messages() const = 0;
+  // The one line that says why the run stopped at a run-time error (where and what); empty when
+  // it did not.
+  virtual std::string RunTimeError() const { return {}; }
 };
 
 using ScriptHostFactory = std::function<std::unique_ptr<ScriptHost>()>;

@@ -18,6 +18,11 @@ bool replaceFileContents(const std::string& path, std::string_view bytes, std::s
 // regular file, or cannot be read.
 bool readWholeFile(const std::string& path, std::string& bytes, std::string& error);
 
+// Why `path` cannot be read as a regular file: "<path>: is a folder", "<path>: not a regular
+// file" (a FIFO, a device, a socket) or the system's reason (a loop of links, a folder on the way
+// that may not be searched). Empty when it is a regular file or names nothing at all.
+std::string whyNotARegularFile(const std::string& path);
+
 // True when `path` names an existing regular file (after following links); folders do not count.
 bool isRegularFile(const std::string& path);
 

@@ -135,11 +135,16 @@ class TPSScript {
   std::size_t MessageCount() const;
   const front::TPSPascalCompilerMessage& Message(std::size_t i) const;
 
+  // Where the last run stopped at an unhandled error: the statement that was running, in its own
+  // file (includes mapped back) with its row and column. False when no error is pending or the
+  // compile recorded no statement for that place.
+  bool ErrorPosition(front::TPSLineInfoResults& where) const;
   bool Compiling() const { return compiling_; }
   bool Running() const { return exec_->Status() == vm::stRunning; }
 
   front::TPSPascalCompiler& Comp() { return compiler_; }
   vm::TPSExec& Exec() { return *exec_; }
+  const vm::TPSExec& Exec() const { return *exec_; }
   // The run-time class importer of the current compile (made anew by each Compile).
   vm::TPSRuntimeClassImporter& ClassImporter() { return *classImporter_; }
   front::TPSPreProcessor& PreProcessor() { return preprocessor_; }
