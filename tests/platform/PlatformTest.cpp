@@ -4,6 +4,8 @@
 #include <regex>
 #include <set>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -151,6 +153,56 @@ TEST(ReplaceFileContents, FailedWriteLeavesTheOldFileAndNoSibling) {
   EXPECT_EQ(readFile(dir.file("a.ini")), "old");
   EXPECT_NE(error.find("a.ini"), std::string::npos) << error;
   EXPECT_EQ(entriesIn(dir.path()), 1u);
+}
+
+TEST(ReplaceFileContents, AReadOnlyFileIsRefusedAndLeftAsItWas) {
+  ScratchFolder dir;
+  std::string error;
+  writeFile(dir.file("a.ini"), "old");
+  ASSERT_EQ(::chmod(dir.file("a.ini").c_str(), 0444), 0);
+  EXPECT_FALSE(pf::replaceFileContents(dir.file("a.ini"), "new", error));
+  EXPECT_EQ(error, dir.file("a.ini") + ": Permission denied");
+  EXPECT_EQ(readFile(dir.file("a.ini")), "old");
+  EXPECT_EQ(modeOf(dir.file("a.ini")) & 0777, 0444u);
+  EXPECT_EQ(entriesIn(dir.path()), 1u);
+}
+
+TEST(ReplaceFileContents, AFileWithSeveralHardLinksStaysOneFile) {
+  ScratchFolder dir;
+  std::string error;
+  writeFile(dir.file("a.ini"), "a much longer old text");
+  ASSERT_EQ(::link(dir.file("a.ini").c_str(), dir.file("b.ini").c_str()), 0);
+  ASSERT_TRUE(pf::replaceFileContents(dir.file("a.ini"), "new", error)) << error;
+  EXPECT_EQ(readFile(dir.file("a.ini")), "new");
+  EXPECT_EQ(readFile(dir.file("b.ini")), "new");
+  struct stat st {};
+  ASSERT_EQ(::stat(dir.file("b.ini").c_str(), &st), 0);
+  EXPECT_EQ(st.st_nlink, 2u);
+  EXPECT_EQ(entriesIn(dir.path()), 2u) << "no sibling left";
+}
+
+// A killed writer leaves its temporary sibling behind; the next write of the same file removes
+// it, but not the sibling of a writer still at work (it holds a lock on it) nor anything else.
+TEST(ReplaceFileContents, RemovesSiblingsThatAKilledWriterLeft) {
+  ScratchFolder dir;
+  std::string error;
+  const std::vector<std::string> abandoned = {".a.ini.0123456789ABCDEF0123.tmp", ".a.ini.FEDCBA98765432100000.tmp"};
+  const std::vector<std::string> kept = {".a.ini.0123.tmp", ".b.ini.0123456789ABCDEF0123.tmp",
+                                         ".a.ini.0123456789abcdef0123.tmp", "a.ini.0123456789ABCDEF0123.tmp"};
+  for (const auto& name : abandoned) writeFile(dir.file(name), "half");
+  for (const auto& name : kept) writeFile(dir.file(name), "other");
+  const std::string live = ".a.ini.00000000000000000000.tmp";
+  writeFile(dir.file(live), "in progress");
+  const int liveFd = ::open(dir.file(live).c_str(), O_RDONLY);
+  ASSERT_GE(liveFd, 0);
+  ASSERT_EQ(::flock(liveFd, LOCK_EX), 0);
+
+  ASSERT_TRUE(pf::replaceFileContents(dir.file("a.ini"), "new", error)) << error;
+  ::close(liveFd);
+  EXPECT_EQ(readFile(dir.file("a.ini")), "new");
+  for (const auto& name : abandoned) EXPECT_FALSE(std::filesystem::exists(dir.file(name))) << name;
+  for (const auto& name : kept) EXPECT_TRUE(std::filesystem::exists(dir.file(name))) << name;
+  EXPECT_TRUE(std::filesystem::exists(dir.file(live)));
 }
 
 TEST(ReplaceFileContents, MissingFolderOrFolderTargetFails) {

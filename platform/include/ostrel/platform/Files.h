@@ -9,9 +9,13 @@ namespace ostrel::platform {
 // Replaces the contents of `path` with `bytes` so that a failure half-way never damages the
 // old file: the bytes go to a temporary sibling (same folder, so the rename stays on one file
 // system) which is flushed and then renamed over the target. When `path` is a symbolic link the
-// link is kept and the file it points to is replaced. A new file gets mode 0666 less the umask;
-// an existing one keeps its permission bits. Returns false and sets `error` to a readable
-// message ("<path>: <reason>") on failure, leaving the old file as it was.
+// link is kept and the file it points to is replaced. A file with several hard links is written
+// in place once the bytes are safe in the sibling, so the links stay one file. A new file gets
+// mode 0666 less the umask; an existing one keeps its permission bits. A read-only file (no write
+// bit for anybody, or none for this process) is refused with "Permission denied" and left alone.
+// A successful write removes the siblings ".<name>.<20 hex digits>.tmp" that killed writers left
+// (a live writer holds a lock on its own). Returns false and sets `error` to a readable message
+// ("<path>: <reason>") on failure, leaving the old file as it was.
 bool replaceFileContents(const std::string& path, std::string_view bytes, std::string& error);
 
 // Reads a whole regular file. Returns false (error set) when it does not exist, is not a

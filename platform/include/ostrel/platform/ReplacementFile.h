@@ -4,10 +4,15 @@
 // system) under an unpredictable name, created exclusively and never through a link. Commit()
 // flushes it to the disk and renames it over the target; until then, and whenever anything
 // fails, the target stays exactly as it was and the sibling is removed. A replaced file keeps its
-// permission bits (a read-only file stays read-only) and, as far as we may, its owner; a new file
-// gets mode 0666 less the umask. Every failure sets `error` ("<name>: <reason>") and leaves the
-// reason in errno.
+// permission bits and, as far as we may, its owner; a new file gets mode 0666 less the umask. A
+// read-only file (no write bit for anybody, or none for this process) is refused with "Permission
+// denied" and left alone. A file with several hard links is written in place once the new bytes
+// are safe in the sibling, so the links stay one file. A commit removes the siblings of the same
+// target that killed writers left behind (a live writer holds a lock on its own). Every failure
+// sets `error` ("<name>: <reason>") and leaves the reason in errno.
 #pragma once
+
+#include <sys/stat.h>
 
 #include <string>
 #include <string_view>
@@ -46,12 +51,16 @@ public:
 private:
   ReplacementFile(int folderFd, std::string target, std::string sibling, std::string displayName);
   bool fail(std::string& error, int err);
+  bool open(const struct stat& old, std::string& error);  // the sibling of an existing file
+  bool open(std::string& error);                          // the sibling of a new file
+  bool openSibling(mode_t mode, std::string& error);
 
   int folderFd_ = -1;        // AT_FDCWD or the caller's folder
   std::string target_;       // relative to folderFd_
   std::string sibling_;      // relative to folderFd_
   std::string displayName_;  // the name errors mention
   int fd_ = -1;
+  bool inPlace_ = false;  // the target has several hard links: commit copies over it
 };
 
 }  // namespace ostrel::platform
