@@ -120,6 +120,8 @@ int runBound(const ScriptHostFactory& makeHost) {
     std::cerr << "ostrel: cannot create the temporary script file: " << error << "\n";
     return kExitLauncherFailed;
   }
+  // A run stopped from outside (a terminal's Ctrl+C, a closed terminal, kill) takes the file too.
+  const platform::RemovedOnTerminationSignals removedOnSignals(temp.path());
   if (!platform::replaceFileContents(temp.path(), payloadText, error)) {
     std::cerr << "ostrel: cannot write the temporary script file: " << error << "\n";
     return kExitLauncherFailed;

@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <climits>
+#include <csignal>
+#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,6 +64,47 @@ TempFile::~TempFile() { remove(); }
 void TempFile::remove() {
   if (!path_.empty()) ::unlink(path_.c_str());
   path_.clear();
+}
+
+namespace {
+
+constexpr int kTerminationSignals[] = {SIGTERM, SIGHUP, SIGINT};
+
+// What the handler may touch: a fixed buffer and a flag (no allocation in a signal handler).
+char gRemovedPath[PATH_MAX];
+volatile std::sig_atomic_t gRemoveArmed = 0;
+struct sigaction gPrevious[std::size(kTerminationSignals)];
+bool gInstalled[std::size(kTerminationSignals)];
+
+void removeThenEnd(int signal) {
+  if (gRemoveArmed) ::unlink(gRemovedPath);
+  // The default action again, raised anew once this handler returns and unblocks the signal.
+  ::signal(signal, SIG_DFL);
+  ::raise(signal);
+}
+
+}  // namespace
+
+RemovedOnTerminationSignals::RemovedOnTerminationSignals(const std::string& path) {
+  gRemoveArmed = 0;
+  if (path.size() >= sizeof gRemovedPath) return;  // no such path can exist
+  std::memcpy(gRemovedPath, path.c_str(), path.size() + 1);
+  gRemoveArmed = 1;
+  struct sigaction action {};
+  action.sa_handler = removeThenEnd;
+  sigemptyset(&action.sa_mask);
+  for (const int signal : kTerminationSignals) sigaddset(&action.sa_mask, signal);
+  for (size_t i = 0; i < std::size(kTerminationSignals); ++i) {
+    gInstalled[i] = false;
+    if (::sigaction(kTerminationSignals[i], nullptr, &gPrevious[i]) != 0 || gPrevious[i].sa_handler == SIG_IGN) continue;
+    gInstalled[i] = ::sigaction(kTerminationSignals[i], &action, nullptr) == 0;
+  }
+}
+
+RemovedOnTerminationSignals::~RemovedOnTerminationSignals() {
+  for (size_t i = 0; i < std::size(kTerminationSignals); ++i)
+    if (gInstalled[i]) ::sigaction(kTerminationSignals[i], &gPrevious[i], nullptr);
+  gRemoveArmed = 0;
 }
 
 }  // namespace ostrel::platform

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <regex>
 #include <sys/stat.h>
@@ -188,6 +189,17 @@ TEST_F(LauncherRun, BoundPayloadKeepsALastLineWithoutLineBreakAndAnyLineEnding) 
   r = run(bind("tool3", "x"));
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_NE(readFile(report()).find("lines=0\n"), std::string::npos);
+}
+
+// A run stopped from outside removes the temporary script file too, and the process still ends
+// by that signal, as whoever sent it expects.
+TEST_F(LauncherRun, BoundTempFileIsRemovedWhenASignalStopsTheRun) {
+  for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(signal);
+    ProgramRun r = run(bind("tool", "[Script]\r\nCount=1\r\n1=signal " + std::to_string(signal) + "\r\n"));
+    EXPECT_EQ(r.signal, signal);
+    EXPECT_EQ(filesIn(tmp()), 0u);
+  }
 }
 
 TEST_F(LauncherRun, BoundTempFileIsRemovedWhenTheRunFails) {

@@ -7,7 +7,10 @@
 //   "fail run"      -> RunScript fails without messages
 //   "ask"           -> shows a Yes/No message box
 //   "throw"         -> RunScript throws
+//   "signal N"      -> the process sends itself signal N
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <fstream>
 #include <stdexcept>
@@ -45,6 +48,8 @@ public:
         record("asked=" + std::to_string(ostrel::ui::messageBox("Go on?", "Question", ostrel::ui::kMbYesNo)));
       } else if (line == "throw") {
         throw std::runtime_error("host failed");
+      } else if (line.starts_with("signal ")) {
+        std::raise(std::stoi(line.substr(7)));
       }
     }
     return ok;

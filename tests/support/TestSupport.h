@@ -41,12 +41,14 @@ std::string readFile(const std::string& path);
 // Result of a program run by runProgram.
 struct ProgramRun {
   int exitCode = -1;  // -1 when the program did not exit normally
+  int signal = 0;     // the signal that ended it, if one did
   std::string out;
   std::string err;
 };
 
 // Runs `argv[0]` with the arguments that follow (no shell), the current environment with
-// `setEnv` entries ("NAME=value") added or replaced and `unsetEnv` names removed, and waits.
+// `setEnv` entries ("NAME=value") added or replaced and `unsetEnv` names removed, and every signal
+// at its default action (a suite started in the background ignores SIGINT), and waits.
 ProgramRun runProgram(const std::vector<std::string>& argv, const std::vector<std::string>& setEnv = {},
                       const std::vector<std::string>& unsetEnv = {});
 void writeFile(const std::string& path, const std::string& bytes);

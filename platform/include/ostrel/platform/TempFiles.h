@@ -38,4 +38,16 @@ private:
   std::string path_;
 };
 
+// While it lives, SIGTERM, SIGHUP and SIGINT first remove the file at `path` and then end the
+// process as the signal asks (its default action), so a stopped run leaves no temporary file
+// behind. A signal the process ignores stays ignored. One at a time: a second one replaces the
+// first's file.
+class RemovedOnTerminationSignals {
+public:
+  explicit RemovedOnTerminationSignals(const std::string& path);
+  ~RemovedOnTerminationSignals();
+  RemovedOnTerminationSignals(const RemovedOnTerminationSignals&) = delete;
+  RemovedOnTerminationSignals& operator=(const RemovedOnTerminationSignals&) = delete;
+};
+
 }  // namespace ostrel::platform
