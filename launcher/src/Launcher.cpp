@@ -20,7 +20,9 @@ constexpr std::string_view kMessageCaption = "Ostrel";
 std::vector<std::string> readScriptLines(const std::string& scriptFile) {
   std::vector<std::string> lines;
   storage::TBigIniFile ini(scriptFile);
-  ini.ReadList("Script", lines, "");
+  // Joined with a line break after each, these are the numbered lines; a "Count" far above the
+  // keys present costs no more than the keys do.
+  ini.ReadListLines("Script", lines);
   return lines;
 }
 

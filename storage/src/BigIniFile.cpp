@@ -342,30 +342,52 @@ void TBigIniFile::WriteCSV(std::string_view section, std::string_view ident, con
   WriteString(section, ident, joinCommaText(list));
 }
 
-void TBigIniFile::ReadList(std::string_view section, StringList& list, std::string_view defaultValue) {
+std::vector<std::pair<int, size_t>> TBigIniFile::ListKeys(std::string_view section, const StringList*& body) {
+  std::vector<std::pair<int, size_t>> keys;
   const int count = ReadInteger(section, kCountKey, 0);
-  if (count <= 0) return;
-  StringList* body = nullptr;
-  FindItem(section, kCountKey, false, body);
-  if (!body) return;
+  body = nullptr;
+  if (count <= 0) return keys;
+  StringList* found = nullptr;
+  FindItem(section, kCountKey, false, found);
+  if (!found) return keys;
+  body = found;
 
   // One pass instead of a key lookup per item: the first line of each number, as ReadString
-  // would find it, and the highest number present, beyond which every item would be a default.
-  std::unordered_map<int, size_t> firstLine;
-  int highest = 0;
+  // would find it.
+  std::unordered_set<int> seen;
   for (size_t i = 0; i < body->size(); ++i) {
     const auto number = listKeyNumber((*body)[i]);
-    if (!number || *number > count) continue;
-    firstLine.try_emplace(*number, i);
-    highest = std::max(highest, *number);
+    if (number && *number <= count && seen.insert(*number).second) keys.emplace_back(*number, i);
   }
-  if (highest > kMaxListItems)
+  std::sort(keys.begin(), keys.end());
+  if (!keys.empty() && keys.back().first > kMaxListItems)
     throw IniError("INI list in section \"" + std::string(section) + "\" has too many items (" +
-                   std::to_string(highest) + ", at most " + std::to_string(kMaxListItems) + ")");
-  list.reserve(list.size() + static_cast<size_t>(highest));
-  for (int n = 1; n <= highest; ++n) {
-    const auto it = firstLine.find(n);
-    list.emplace_back(it == firstLine.end() ? defaultValue : entryValue((*body)[it->second]));
+                   std::to_string(keys.back().first) + ", at most " + std::to_string(kMaxListItems) + ")");
+  return keys;
+}
+
+void TBigIniFile::ReadList(std::string_view section, StringList& list, std::string_view defaultValue) {
+  const StringList* body = nullptr;
+  const auto keys = ListKeys(section, body);
+  // Up to the highest number present, beyond which every item would be a default.
+  if (keys.empty()) return;
+  list.reserve(list.size() + static_cast<size_t>(keys.back().first));
+  int next = 1;
+  for (const auto& [number, line] : keys) {
+    for (; next < number; ++next) list.emplace_back(defaultValue);
+    list.emplace_back(entryValue((*body)[line]));
+    ++next;
+  }
+}
+
+void TBigIniFile::ReadListLines(std::string_view section, StringList& lines) {
+  const StringList* body = nullptr;
+  const auto keys = ListKeys(section, body);
+  int next = 1;
+  for (const auto& [number, line] : keys) {
+    if (number > next) lines.emplace_back(static_cast<size_t>(number - next - 1), '\n');
+    lines.emplace_back(entryValue((*body)[line]));
+    next = number + 1;
   }
 }
 

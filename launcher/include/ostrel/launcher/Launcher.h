@@ -27,7 +27,8 @@ public:
   virtual void setMainFileName(const std::string& path) = 0;
   // The per-user configuration file handed to scripts; the launcher has created its folder.
   virtual void setConfigFile(const std::string& path) = 0;
-  // Compiles and runs the lines; true when the script ran to its end.
+  // Compiles and runs the lines (an entry may hold line breaks of its own: a run of empty lines
+  // comes as one entry); true when the script ran to its end.
   virtual bool RunScript(const std::vector<std::string>& lines) = 0;
   // The compiler's messages to show after the run; empty when there is nothing to report.
   virtual std::string Messages() const = 0;

@@ -121,6 +121,11 @@ public:
   // absent) but no higher than the highest numbered key present; a missing key below that gives
   // `defaultValue`. Raises IniError when that would be more than kMaxListItems items.
   void ReadList(std::string_view section, StringList& list, std::string_view defaultValue);
+  // The same list as lines of one text (a script's source), at a cost in proportion to the keys
+  // present rather than to the highest number: a run of k missing keys is one entry of k - 1 LF
+  // characters. With an LF after every entry, the entries make the text that the lines of
+  // ReadList(section, list, "") make.
+  void ReadListLines(std::string_view section, StringList& lines);
   // Writes "Count" (in place, or appended) and the keys "1" ... "N" at the end of the section,
   // after deleting the numbered keys of the previous list; other lines stay. Writing back the
   // list the section already holds is not a change. Raises IniError, changing nothing, when an
@@ -133,6 +138,9 @@ public:
   int PrevSectionIndex() const { return prevSectionIndex_; }
 
 private:
+  // The numbered keys 1 ... min(Count, kMaxListItems) of the section present: number and the
+  // index of its first line in `body`, in ascending number. Raises IniError past kMaxListItems.
+  std::vector<std::pair<int, size_t>> ListKeys(std::string_view section, const StringList*& body);
   void MergeDuplicateSections();
   std::string FileText() const;
 
