@@ -105,6 +105,37 @@ TEST_F(IniLists, HugeCountStopsAtTheHighestKeyPresent) {
   EXPECT_EQ(lines, (StringList{"Count=1", "1=x"}));
 }
 
+// A script's lines: the same text as ReadList's lines, but a run of missing keys is one entry of
+// line breaks, so a "Count" far above the keys present costs nothing in proportion to it.
+TEST_F(IniLists, ReadListLinesGivesReadListsTextWithGapsAsLineBreaks) {
+  const auto joined = [](const StringList& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+  };
+  give("[L]\nCount=9\n1=a\n3=c\n7=g\n8=h\n1=dup\n[Late]\nCount=3\n3=c\n");
+  TBigIniFile ini(path);
+  for (const char* section : {"L", "Late", "Missing"}) {
+    SCOPED_TRACE(section);
+    StringList list;
+    StringList lines;
+    ini.ReadList(section, list, "");
+    ini.ReadListLines(section, lines);
+    EXPECT_EQ(joined(lines), joined(list));
+  }
+  StringList lines;
+  ini.ReadListLines("L", lines);
+  EXPECT_EQ(lines, (StringList{"a", "", "c", "\n\n", "g", "h"}));
+
+  give("[Script]\nCount=16777216\n16777216=end.\n");
+  TBigIniFile far(path);
+  StringList script;
+  far.ReadListLines("Script", script);
+  ASSERT_EQ(script.size(), 2u);
+  EXPECT_EQ(script[0], std::string(16777214, '\n'));
+  EXPECT_EQ(script[1], "end.");
+}
+
 TEST_F(IniLists, ListsBeyondTheLimitAreAnError) {
   give("[L]\nCount=2147483647\n2147483647=far away\n");
   TBigIniFile ini(path);

@@ -8,6 +8,20 @@
 
 namespace ostrel::test {
 
+// True in the AddressSanitizer build, where a limit on the address space cannot work (the
+// sanitizer reserves terabytes of shadow memory up front).
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kAddressSanitizer = true;
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
+
 // A fresh folder under the temporary folder, removed with its contents at scope end.
 class ScratchFolder {
 public:

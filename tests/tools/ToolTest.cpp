@@ -201,6 +201,38 @@ TEST(Runtime, ARunTimeErrorIsOneLineOnStandardError) {
   }
 }
 
+// The runtime under a limit on its address space (in bytes), as `ulimit -v` sets it.
+ProgramRun LimitedRuntime(const std::string& script, long long addressSpace) {
+  return runProgram({"/usr/bin/prlimit", "--as=" + std::to_string(addressSpace), OSTREL_RUNTIME, script}, {},
+                    {"DISPLAY", "WAYLAND_DISPLAY"});
+}
+
+// A "Count" far above the keys present costs memory for the keys, not for the count: the 54-byte
+// file below once needed over a gigabyte.
+TEST(Runtime, AHugeCountOfScriptLinesCostsLittle) {
+  if (ostrel::test::kAddressSanitizer) GTEST_SKIP() << "an address-space limit cannot work with the sanitizer";
+  ScratchFolder dir;
+  writeFile(dir.file("far.ostr"), "[Script]\r\nCount=16777216\r\n16777216=begin WriteLn('x') end.\r\n");
+  const ProgramRun run = LimitedRuntime(dir.file("far.ostr"), 400'000'000);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.err, "");
+}
+
+// A script that fills the memory with objects ends at "Out Of Memory"; freeing its objects
+// afterwards must not need memory of its own (an exception out of a destructor aborts).
+TEST(Runtime, RunningOutOfMemoryEndsTheRunWithTheError) {
+  if (ostrel::test::kAddressSanitizer) GTEST_SKIP() << "an address-space limit cannot work with the sanitizer";
+  ScratchFolder dir;
+  writeFile(dir.file("fill.ostr"),
+            "[Script]\r\nCount=3\r\n1=var L: TStringList;\r\n"
+            "2=begin while True do begin L := TStringList.Create; L.Add('item'); end;\r\n3=end.\r\n");
+  const ProgramRun run = LimitedRuntime(dir.file("fill.ostr"), 300'000'000);
+  EXPECT_EQ(run.signal, 0);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err.substr(0, dir.file("fill.ostr:2:").size()), dir.file("fill.ostr:2:")) << run.err;
+  EXPECT_NE(run.err.find(": run-time error: Out Of Memory\n"), std::string::npos) << run.err;
+}
+
 // Only a regular file is read as a script: a folder, a FIFO or a loop of links is refused with the
 // reason (status 2, as for an unreadable file) instead of running as an empty script or waiting
 // for a writer. `timeout` only keeps a blocked program from holding up the suite.

@@ -89,14 +89,12 @@ void TPSObjectRegistry::destroyDeferred() {
 
 void TPSObjectRegistry::FreeScriptObjects() {
   // One at a time, in the order they were made, each looked up again: destroying an object may
-  // destroy others it owns, which the host forgets as they go.
-  std::vector<uintptr_t> owned;
-  for (const auto& [handle, e] : entries_)
-    if (e.Owner == TPSObjectOwner::Script) owned.push_back(handle);
-  std::sort(owned.begin(), owned.end());
-  for (uintptr_t handle : owned) {
-    auto it = entries_.find(handle);
-    if (it == entries_.end()) continue;
+  // destroy others it owns, which the host forgets as they go. Handles count up from the first,
+  // so walking their numbers gives that order without a list: nothing here allocates, as after a
+  // run that ran out of memory the script's objects still fill it.
+  for (uint64_t n = 1; n < next_; ++n) {
+    auto it = entries_.find(uintptr_t(n) << 4);
+    if (it == entries_.end() || it->second.Owner != TPSObjectOwner::Script) continue;
     const Entry e = it->second;
     handles_.erase(key(e.Object));
     entries_.erase(it);
