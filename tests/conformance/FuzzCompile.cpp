@@ -1,7 +1,8 @@
 // libFuzzer entry for the compiler (clang, -DOSTREL_FUZZ=ON, best with -DOSTREL_SANITIZE=ON): any
 // text compiles or fails with messages, never crashes or hangs; what compiles passes the
 // stack-balance check and runs (a bounded number of instructions) without crashing.
-//   ostrel_compile_fuzz -max_len=2048 -dict=tests/conformance/fuzz.dict SEED_FOLDER
+//   ulimit -s 8192; ostrel_compile_fuzz -max_len=262144 -dict=tests/conformance/fuzz.dict SEED_FOLDER
+// (inputs that long are what reaches the nesting limits)
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -120,6 +120,26 @@ TEST(Nesting, TooDeepIsAnErrorAndTheLimitItselfCompiles) {
   }
 }
 
+// The code generator walks an expression's value tree recursively: a long chain of operators
+// (or chains inside the operands of chains) is an error past the limit, never a stack overflow.
+// Operands that fold to a constant make no node and do not count.
+TEST(Nesting, OperatorChainsTooDeepAreAnError) {
+  const auto assign = [](const std::string& expression) {
+    return "var i: Integer; begin i := 1; i := " + expression + "; end.";
+  };
+  for (const std::string& deep : {Repeated("i + ", 300000) + "1",
+                                  Repeated("(i + i + i + i + i + i + i + i + i + i + ", 300) + "i" + Repeated(")", 300)}) {
+    const CompileResult result = CompileScript(assign(deep));
+    EXPECT_FALSE(result.Ok);
+    ASSERT_EQ(result.Messages.size(), 1u) << Joined(result.Messages);
+    EXPECT_NE(result.Messages[0].find("Expression too complex"), std::string::npos) << result.Messages[0];
+  }
+  for (const std::string& usual : {Repeated("i + ", kMaxOperatorDepth - 1) + "1", Repeated("1 + ", 300000) + "i"}) {
+    const CompileResult result = CompileScript(assign(usual));
+    EXPECT_TRUE(result.Ok) << Joined(result.Messages);
+  }
+}
+
 struct WarningCase {
   const char* text;
   const char* message;

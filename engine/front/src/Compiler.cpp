@@ -145,6 +145,7 @@ bool TPSPascalCompiler::Compile(std::string_view text) {
   quiet_ = 0;
   quietFailed_ = false;
   nesting_ = 0;
+  operatorDepth_ = 0;
   recordsBeingRead_.clear();
   parser_ = &scriptParser_;
   text_.assign(text);

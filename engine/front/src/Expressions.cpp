@@ -417,6 +417,13 @@ TPSPascalCompiler::ValuePtr TPSPascalCompiler::ReadExprLevel(int level) {
   if (level == kFactorLevel) return ReadFactor();
   ValuePtr left = ReadExprLevel(level + 1);
   if (!left) return nullptr;
+  // Each operator of the chain puts the operands before it one level deeper in the value tree. The
+  // chain's operators count until it ends, so chains read inside its operands add to them.
+  struct ChainEnd {
+    int& depth;
+    const int before;
+    ~ChainEnd() { depth = before; }
+  } chainEnd{operatorDepth_, operatorDepth_};
   Op op{};
   while (LevelOperator(level, parser_->TokenId(), op)) {
     const TPSSourcePos at = CurrentPos();
@@ -425,6 +432,10 @@ TPSPascalCompiler::ValuePtr TPSPascalCompiler::ReadExprLevel(int level) {
     if (!right) return nullptr;
     left = MakeBinary(op, std::move(left), std::move(right), at);
     if (!left) return nullptr;
+    if (left->Kind() != Kind::Data && ++operatorDepth_ > kMaxOperatorDepth) {
+      ErrorAt(ecCustomError, kExpressionTooComplexText, at);
+      return nullptr;
+    }
   }
   return left;
 }

@@ -67,6 +67,11 @@ inline constexpr const char* kNestedTooDeeplyText = "Nested too deeply";
 // How deeply expressions, statements and types may nest inside each other. The reader is
 // recursive; deeper text is an error instead of exhausting the native stack.
 inline constexpr int kMaxNesting = 400;
+// How deep binary operators may stack up in one expression's value tree (the code generator walks
+// it recursively): the operators of a chain ("a + b + c ...", operands that fold to a constant
+// aside) and of the chains around it, in parentheses or arguments.
+inline constexpr int kMaxOperatorDepth = 2000;
+inline constexpr const char* kExpressionTooComplexText = "Expression too complex";
 
 // The predefined types, as registered at the start of every compile.
 struct TPSPredefinedTypes {
@@ -494,7 +499,8 @@ class TPSPascalCompiler {
   std::vector<std::unique_ptr<TPSType>> types_;
   std::vector<TPSType*> usedTypes_;
   std::vector<std::unique_ptr<TPSProcedure>> procs_;
-  int nesting_ = 0;  // levels of NestingLevel now open
+  int nesting_ = 0;        // levels of NestingLevel now open
+  int operatorDepth_ = 0;  // operators of the expression chains now being read
   std::vector<TPSType*> recordsBeingRead_;  // records whose fields are being read, outermost first
   // Script routines by upper-case name (their index in procs_): identifiers are looked up among
   // them all the time, so a large script must not make each lookup slower.
