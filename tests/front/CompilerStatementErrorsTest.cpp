@@ -107,7 +107,7 @@ TEST(Nesting, TooDeepIsAnErrorAndTheLimitItselfCompiles) {
       {"unary plus", [](int n) { return "var i: Integer; begin i := " + Repeated("+ ", n) + "1; end."; }},
       {"not", [](int n) { return "var b: Boolean; begin b := " + Repeated("not ", n) + "True; end."; }},
       {"constant minus", [](int n) { return "const K = " + Repeated("- ", n) + "1; begin end."; }},
-      {"constant not", [](int n) { return "const K = " + Repeated("not ", n) + "True; begin end."; }},
+      {"constant not", [](int n) { return "const K = " + Repeated("not ", n) + "1; begin end."; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
