@@ -112,8 +112,9 @@ TEST_F(FileCodecs, ReadOnlyFilesStayOutOfArchivesAndOutputsKeepTheirMode) {
   EXPECT_TRUE(fs::exists("out/rw.txt"));
   EXPECT_FALSE(fs::exists("out/ro.txt"));
 
-  // Replacing a read-only output keeps it read-only.
-  fileCompress("rw.txt", "ro.txt");
+  // A read-only output is refused with the error, and stays as it was.
+  EXPECT_THROW(fileCompress("rw.txt", "ro.txt"), FileError);
+  EXPECT_EQ(readFile("ro.txt"), "ro");
   EXPECT_EQ(fs::status("ro.txt").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::group_read);
 }
 
