@@ -95,10 +95,14 @@ TIFException stringCalc(TPSExec& exec, uint8_t op, void* dst, const TPSTypeRec* 
       if (b != nullptr && b->RefCount == 1 && static_cast<const void*>(add.data()) != b->data()) {
         appendAnsi(dst, add);
       } else {
-        checkJoinedLength<char>(ansiView(dst).size(), add.size());
-        std::string text(ansiView(dst));
-        text += add;
-        setAnsi(dst, text);
+        // Joined straight into the new block: the sum exists once, never also as a working copy.
+        const std::string_view head = ansiView(dst);
+        checkJoinedLength<char>(head.size(), add.size());
+        AnsiBlock* joined = newAnsiBlock(head.size() + add.size());
+        std::memcpy(joined->data(), head.data(), head.size());
+        std::memcpy(joined->data() + head.size(), add.data(), add.size());
+        store(dst, joined);
+        releaseString(b);
       }
       return ErNoError;
     }
