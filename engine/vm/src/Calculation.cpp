@@ -99,7 +99,7 @@ TIFException stringCalc(TPSExec& exec, uint8_t op, void* dst, const TPSTypeRec* 
         const std::string_view head = ansiView(dst);
         checkJoinedLength<char>(head.size(), add.size());
         AnsiBlock* joined = newAnsiBlock(head.size() + add.size());
-        std::memcpy(joined->data(), head.data(), head.size());
+        if (!head.empty()) std::memcpy(joined->data(), head.data(), head.size());
         std::memcpy(joined->data() + head.size(), add.data(), add.size());
         store(dst, joined);
         releaseString(b);
