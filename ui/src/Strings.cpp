@@ -350,7 +350,9 @@ void TStringList::Changing() {
 }
 
 void TStringList::Changed() {
-  if (UpdateCount() != 0 || !OnChange) return;
+  if (UpdateCount() != 0) return;
+  ListChanged();
+  if (!OnChange) return;
   const auto handler = OnChange;
   handler(*this);
 }

@@ -204,6 +204,9 @@ public:
   std::function<void(TStringList& sender)> OnChange;
 
 protected:
+  // Told after every change (once per batch), before OnChange: lists that a control shows keep
+  // their control up to date through it, whatever a script assigns to OnChange.
+  virtual void ListChanged() {}
   int CompareStrings(std::string_view a, std::string_view b) const override;
   void ReplaceLine(int index, std::string s) override;
   void SetUpdateState(bool updating) override;
