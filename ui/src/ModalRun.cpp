@@ -182,6 +182,12 @@ ModalAnswer answerFromStep(ModalSession& s, const ModalRequest& request) {
 }
 
 ModalAnswer headless(const ModalRequest& request) {
+  if (request.needsAnswer) {
+    std::cerr << "ostrel: " << request.kind << " \"" << request.caption << "\" (" << request.text
+              << ") waits for an answer, and there is no display and no answer file; cancelled\n";
+    session().exhausted = true;
+    return cancelled(request);
+  }
   if (request.asksForInput) return cancelled(request);
   std::string message;
   if (!request.caption.empty()) message += request.caption + ": ";
@@ -230,6 +236,12 @@ ModalAnswer runModal(const ModalRequest& request) {
 }
 
 bool answersExhausted() { return session().exhausted; }
+
+bool answerFileGiven() {
+  ModalSession& s = session();
+  loadOnce(s);
+  return s.steps.has_value();
+}
 
 void resetModalSession() {
   ModalSession& s = session();

@@ -253,6 +253,10 @@ public:
   // Destroys the form once the events that are running have returned.
   void Release();
 
+  // False once the form is destroyed: held by code that runs script handlers and must not touch a
+  // form a handler freed.
+  std::shared_ptr<bool> AliveFlag() const { return alive_; }
+
   int ModalResult() const { return modalResult_; }
   // A modal form ends its run once this is not mrNone.
   void SetModalResult(int result) { modalResult_ = result; }

@@ -38,6 +38,9 @@ struct ModalRequest {
   std::vector<std::string> buttons;  // names that can be pressed, e.g. "Yes", "No"
   std::string defaultButton;         // taken by a headless run of a request that only informs
   bool asksForInput = false;
+  // Only a person can answer it (a script's own form): a headless run without an answer file
+  // cancels it as answersExhausted() does, so the process ends with a non-zero status.
+  bool needsAnswer = false;
 };
 
 struct ModalAnswer {
@@ -62,8 +65,12 @@ void setModalPresenter(ModalPresenter* presenter);
 // Runs one modal request to its answer as described at the top of this file.
 ModalAnswer runModal(const ModalRequest& request);
 
-// True once a modal run found the answer file without a step left.
+// True once a modal run found the answer file without a step left, or cancelled a request that
+// needs an answer for want of one.
 bool answersExhausted();
+
+// Whether OSTREL_ANSWERS names an answer file: modal runs then take their answers from it.
+bool answerFileGiven();
 
 // Forgets the loaded answer file, its position and the exhausted flag, so the environment is
 // read again on the next run. For tests that change OSTREL_ANSWERS within one process.
