@@ -3,6 +3,7 @@
 #include <array>
 #include <memory>
 
+#include "ostrel/dialogs/SimpleDialogs.h"
 #include "ostrel/hostlib/DebugText.h"
 #include "ostrel/hostlib/DirFunctions.h"
 #include "ostrel/hostlib/FileFunctions.h"
@@ -113,17 +114,17 @@ constexpr std::array<HostFunctionRow, 217> kFunctions = {{
     {"ShellVerbParams", "procedure ShellVerbParams(Verb, Document, Params : String);", nullptr},  // 50
     {"shellOpen", "procedure shellOpen(const doc : String);", nullptr},  // 51
     {"shellRunCommand", "function shellRunCommand(const cmdline : String; var outstr : String) : Boolean;", nullptr},  // 52
-    {"DoOpen", "function DoOpen(const title, filter, path : String) : String;", nullptr},  // 53
-    {"DoSave", "function DoSave(const title, filter, path, defaultExt : String) : String;", nullptr},  // 54
-    {"dlgOpen", "function dlgOpen(Title, Filter : String) : String;", nullptr},  // 55
-    {"dlgDirectory", "function dlgDirectory(const Title, Folder: String) : String;", nullptr},  // 56
-    {"dlgSave", "function dlgSave(const title, filter, defaultExt : String) : String;", nullptr},  // 57
-    {"dlgMessage", "Procedure dlgMessage(text : String);", nullptr},  // 58
-    {"dlgAsk", "Function dlgAsk(const TipText : String) : Integer;", nullptr},  // 59
-    {"dlgColor", "function dlgColor(const Title : String) : TColor;", nullptr},  // 60
-    {"dlgInput", "function dlgInput(const caption, prompt, default : String) : String;", nullptr},  // 61
-    {"dlgUserPass", "procedure dlgUserPass(var username, password : String);", nullptr},  // 62
-    {"dlgWarning", "procedure dlgWarning(const title, message : String);", nullptr},  // 63
+    {"DoOpen", "function DoOpen(const title, filter, path : String) : String;", &vm::RegisterHostFunction<&dialogs::DoOpen>},  // 53
+    {"DoSave", "function DoSave(const title, filter, path, defaultExt : String) : String;", &vm::RegisterHostFunction<&dialogs::DoSave>},  // 54
+    {"dlgOpen", "function dlgOpen(Title, Filter : String) : String;", &vm::RegisterHostFunction<&dialogs::dlgOpen>},  // 55
+    {"dlgDirectory", "function dlgDirectory(const Title, Folder: String) : String;", &vm::RegisterHostFunction<&dialogs::dlgDirectory>},  // 56
+    {"dlgSave", "function dlgSave(const title, filter, defaultExt : String) : String;", &vm::RegisterHostFunction<&dialogs::dlgSave>},  // 57
+    {"dlgMessage", "Procedure dlgMessage(text : String);", &vm::RegisterHostFunction<&dialogs::dlgMessage>},  // 58
+    {"dlgAsk", "Function dlgAsk(const TipText : String) : Integer;", &vm::RegisterHostFunction<&dialogs::dlgAsk>},  // 59
+    {"dlgColor", "function dlgColor(const Title : String) : TColor;", &vm::RegisterHostFunction<&dialogs::dlgColor>},  // 60
+    {"dlgInput", "function dlgInput(const caption, prompt, default : String) : String;", &vm::RegisterHostFunction<&dialogs::dlgInput>},  // 61
+    {"dlgUserPass", "procedure dlgUserPass(var username, password : String);", &vm::RegisterHostFunction<&dialogs::dlgUserPass>},  // 62
+    {"dlgWarning", "procedure dlgWarning(const title, message : String);", &vm::RegisterHostFunction<&dialogs::dlgWarning>},  // 63
     {"dlgPickColor", "Function dlgPickColor(clr : TColor; Title : String; IniFileName : String) : TColor;", nullptr},  // 64
     {"dlgListManager", "procedure dlgListManager(const title : String; var lst : TStringList);", nullptr},  // 65
     {"dlgTextEditList", "procedure dlgTextEditList(var lst : TStringList; const AboutTXT, TitleTXT : String);", nullptr},  // 66
@@ -139,7 +140,7 @@ constexpr std::array<HostFunctionRow, 217> kFunctions = {{
     {"dirSync", "procedure dirSync(Const Source, Destination : String);", &vm::RegisterHostFunction<&hostlib::dirSync>},  // 76
     {"dirMaster", "procedure dirMaster(Const Master, Submissive : String);", &vm::RegisterHostFunction<&hostlib::dirMaster>},  // 77
     {"dirExists", "function dirExists(Const directory : String) : Boolean;", &vm::RegisterHostFunction<&hostlib::dirExists>},  // 78
-    {"ShowMessage", "Procedure ShowMessage(const MSG: string);", nullptr},  // 79
+    {"ShowMessage", "Procedure ShowMessage(const MSG: string);", &vm::RegisterHostFunction<&dialogs::dlgMessage>},  // 79
     {"DateTimeToStr", "function DateTimeToStr(DateTime: TDateTime): string;", &vm::RegisterHostFunction<&hostlib::DateTimeToStr>},  // 80
     {"TimeToStr", "function TimeToStr(Time: TDateTime): string;", &vm::RegisterHostFunction<&hostlib::TimeToStr>},  // 81
     {"DateToStr", "function DateToStr(Date: TDateTime): string;", &vm::RegisterHostFunction<&hostlib::DateToStr>},  // 82

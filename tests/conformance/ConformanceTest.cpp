@@ -16,12 +16,17 @@
 #include "Expectations.h"
 #include "RuntimeRun.h"
 #include "ScriptRun.h"
+#include "TestSupport.h"
+#include "ostrel/ui/ModalRun.h"
 #include "ostrel/vm/Disassembler.h"
 
 namespace ostrel::conformance {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ScopedEnv;
+using test::ScratchFolder;
+using test::writeFile;
 
 // A run this long is a hang (a loop that never ends), not a test.
 constexpr uint64_t kInstructionLimit = 10'000'000;
@@ -102,7 +107,18 @@ bool runsOnRuntimeHost(const fs::path& script) { return *script.begin() == "runt
 
 void checkOnRuntimeHost(const fs::path& script, const Expectations& expect) {
   ASSERT_TRUE(expect.Listings.empty()) << "scripts on the runtime host have no golden listings";
+  // Modal things run headless, answered by the script's own answer lines (none: cancelled).
+  ScratchFolder answers;
+  std::string answerText;
+  for (const std::string& line : expect.Answers) answerText += line + "\n";
+  writeFile(answers.path() + "/answers.txt", answerText);
+  ScopedEnv noDisplay{"DISPLAY", std::nullopt};
+  ScopedEnv noWayland{"WAYLAND_DISPLAY", std::nullopt};
+  ScopedEnv answerFile{"OSTREL_ANSWERS", expect.Answers.empty() ? std::nullopt
+                                                                : std::optional<std::string>(answers.path() + "/answers.txt")};
+  ui::resetModalSession();
   const RuntimeOutcome run = runOnRuntimeHost(script, kInstructionLimit);
+  ui::resetModalSession();
   compareMessages(expect, run.Compiled, run.Errors, run.Warnings, run.Hints);
   if (!run.Compiled) return;
   ASSERT_FALSE(run.HitInstructionLimit) << run.ErrorText << "\noutput so far:\n" << joined(run.Output);

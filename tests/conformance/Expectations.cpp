@@ -78,6 +78,12 @@ private:
       listing_ = &out_.Listings.back();
       return;
     }
+    if (startsWith(t, "answer:")) {
+      std::string_view line = t.substr(7);
+      if (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+      out_.Answers.emplace_back(line);
+      return;
+    }
     if (!startsWith(t, "expect")) return;  // an ordinary comment
     const size_t colon = t.find(':');
     if (colon == std::string_view::npos) {

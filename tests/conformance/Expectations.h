@@ -23,6 +23,8 @@ struct Expectations {
   bool HintsChecked = false;
   std::optional<std::string> RuntimeError;  // text of the unhandled run-time error
   std::vector<GoldenListing> Listings;
+  // Lines of the answer file the run's modal dialogs and forms take (runtime scripts).
+  std::vector<std::string> Answers;
   std::vector<std::string> Problems;        // malformed or missing directives
 
   bool Empty() const {

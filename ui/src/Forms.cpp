@@ -275,7 +275,7 @@ bool TForm::applyAnswerStep() {
   request.caption = Text();
   request.text = Name().empty() ? ClassName() : Name();
   request.asksForInput = true;
-  request.needsAnswer = true;
+  request.needsAnswer = NeedsAnswer;
   for (TControl* c : AllControls()) {
     if (c->Name().empty()) continue;
     if (c->TakesValue()) {
@@ -286,7 +286,7 @@ bool TForm::applyAnswerStep() {
   const std::shared_ptr<bool> alive = alive_;
   const ModalAnswer answer = runModal(request);
   if (!*alive) return false;
-  for (const ModalField& value : answer.values) {
+  for (const ModalField& value : answer.changes) {
     TComponent* target = FindByName(value.name);
     auto* control = dynamic_cast<TControl*>(target);
     if (control == nullptr || !control->TakesValue()) {

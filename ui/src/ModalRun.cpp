@@ -156,6 +156,7 @@ ModalAnswer answerFromStep(ModalSession& s, const ModalRequest& request) {
   const AnswerStep& step = (*s.steps)[s.next++];
   ModalAnswer answer;
   answer.values = request.fields;
+  answer.changes = step.values;
   for (const ModalField& set : step.values) {
     bool found = false;
     for (ModalField& field : answer.values)

@@ -269,6 +269,10 @@ public:
   void SetPosition(uint8_t position);
   uint8_t WindowState() const { return windowState_; }
   void SetWindowState(uint8_t state);
+  // A script's own form waits for an answer that only a person gives: run headless without an
+  // answer file it ends the run with a non-zero status. The dialogs of the system turn this off:
+  // they are cancelled quietly then, as the standard dialogs are.
+  bool NeedsAnswer = true;
   uint8_t FormStyle = 0;
   bool KeyPreview = false;
   int PixelsPerInch = 96;

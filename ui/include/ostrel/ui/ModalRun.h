@@ -35,6 +35,11 @@ struct ModalRequest {
   std::string icon;  // "error", "question", "warning", "information" or ""
   std::vector<std::string> items;
   std::vector<ModalField> fields;
+  // File and folder dialogs: the filter ("description|patterns|..."), the extension a saved name
+  // without one gets, and the folder the dialog starts in.
+  std::string filter;
+  std::string defaultExtension;
+  std::string folder;
   std::vector<std::string> buttons;  // names that can be pressed, e.g. "Yes", "No"
   std::string defaultButton;         // taken by a headless run of a request that only informs
   bool asksForInput = false;
@@ -47,6 +52,9 @@ struct ModalAnswer {
   bool cancelled = false;
   std::string pressed;              // the button pressed; "" when cancelled
   std::vector<ModalField> values;   // every field of the request with its final value
+  // The "set" lines of the answer file's step, in their order (empty when a person answered):
+  // what a script's form applies, as a person's edits happen one after the other.
+  std::vector<ModalField> changes;
 
   // The final value of a field, or `fallback` when the request had no such field.
   std::string value(std::string_view name, std::string_view fallback = {}) const;
