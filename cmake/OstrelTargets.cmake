@@ -50,6 +50,29 @@ function(ostrel_library name)
   ostrel_warnings(ostrel_${name})
 endfunction()
 
+# ostrel_lazy_library(TARGET IMPORTED DEFINE): lets TARGET compile against the headers of
+# the imported library target IMPORTED without linking it, for use through
+# ostrel/platform/LazyLibrary.h, and defines DEFINE as the library's soname, read from the very
+# file the package search found, so the name matches the installed library on any system.
+function(ostrel_lazy_library target imported define)
+  get_target_property(type ${imported} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")  # pkg-config targets list the library files they link
+    get_target_property(files ${imported} INTERFACE_LINK_LIBRARIES)
+  else()
+    get_target_property(files ${imported} LOCATION)
+  endif()
+  list(GET files 0 file)
+  execute_process(COMMAND ${CMAKE_OBJDUMP} -p "${file}" OUTPUT_VARIABLE headers ERROR_VARIABLE error)
+  if(NOT headers MATCHES "\n *SONAME +([^\n ]+)")
+    message(FATAL_ERROR "ostrel_lazy_library: no soname in ${file} (of ${imported}): ${error}")
+  endif()
+  set(soname ${CMAKE_MATCH_1})
+  message(STATUS "${imported} is loaded on first use as ${soname}")
+  target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:${imported},INTERFACE_INCLUDE_DIRECTORIES>)
+  target_compile_definitions(${target} PRIVATE ${define}="${soname}"
+                                           $<TARGET_PROPERTY:${imported},INTERFACE_COMPILE_DEFINITIONS>)
+endfunction()
+
 # ostrel_test(NAME SOURCES ... LIBS ...): one GoogleTest executable, its cases registered with CTest.
 function(ostrel_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})

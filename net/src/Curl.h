@@ -5,7 +5,7 @@
 // that stalls is aborted by a low-speed limit; the library installs no signal handlers.
 #pragma once
 
-#include <curl/curl.h>
+#include "CurlLibrary.h"
 
 #include <string>
 

@@ -1,9 +1,8 @@
 #include "ostrel/storage/Blowfish.h"
 
-#include <openssl/evp.h>
-#include <openssl/provider.h>
 #include <stdexcept>
 
+#include "CryptoLibrary.h"
 #include "ostrel/storage/Base64.h"
 
 namespace ostrel::storage {

@@ -1,9 +1,9 @@
 // bzip2 files.
 #include <algorithm>
-#include <bzlib.h>
 #include <cerrno>
 #include <climits>
 
+#include "Bzip2Library.h"
 #include "StreamFiles.h"
 #include "ostrel/platform/Files.h"
 #include "ostrel/storage/Compression.h"

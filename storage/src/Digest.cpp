@@ -1,7 +1,6 @@
 #include "Digest.h"
 
-#include <openssl/evp.h>
-
+#include "CryptoLibrary.h"
 #include "ostrel/storage/FileError.h"
 
 namespace ostrel::storage {

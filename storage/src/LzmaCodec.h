@@ -3,8 +3,8 @@
 
 #include <array>
 #include <cstdint>
-#include <lzma.h>
 
+#include "LzmaLibrary.h"
 #include "StreamFiles.h"
 #include "ostrel/storage/LzmaStream.h"
 

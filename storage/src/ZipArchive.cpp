@@ -11,9 +11,9 @@
 #include <unistd.h>
 #include <utility>
 #include <vector>
-#include <zip.h>
 
 #include "StreamFiles.h"
+#include "ZipLibrary.h"
 #include "ostrel/platform/Files.h"
 #include "ostrel/platform/ReplacementFile.h"
 #include "ostrel/storage/FileError.h"
