@@ -106,20 +106,35 @@ constexpr std::string_view memberName(std::string_view declaration) {
   return declaration.substr(start, end - start);
 }
 
-vm::TPSClassMemberProc refusal(const ClassRow& row, std::string_view member) {
-  std::string text = std::string(row.name) + "." + std::string(member) + ": no data set storage is available";
-  return [text = std::move(text)](vm::TPSClassCall&) -> bool { throw vm::ClassFault(vm::erCustomError, text); };
+// Members are numbered per row: its methods, then its properties, then "Create".
+std::string_view memberAt(const ClassRow& row, std::size_t member) {
+  if (member < row.methods.size()) return memberName(row.methods[member]);
+  member -= row.methods.size();
+  return member < row.properties.size() ? row.properties[member].name : "Create";
+}
+
+std::size_t createMember(const ClassRow& row) { return row.methods.size() + row.properties.size(); }
+
+// Every script starts by binding hundreds of these, so a refusal holds only where its text comes
+// from (small enough for std::function to keep without allocating) and spells it out when called.
+vm::TPSClassMemberProc refusal(const ClassRow& row, std::size_t member) {
+  return [&row, member](vm::TPSClassCall&) -> bool {
+    throw vm::ClassFault(vm::erCustomError, std::string(row.name) + "." + std::string(memberAt(row, member)) +
+                                                ": no data set storage is available");
+  };
 }
 
 void bindMembers(vm::TPSRuntimeClass& cls, const ClassRow& row) {
-  for (std::string_view method : row.methods) {
-    const std::string_view name = memberName(method);
-    if (method.starts_with("constructor")) continue;  // "Create", bound below
-    cls.RegisterMember(name, vm::mkMethod, refusal(row, name));
+  for (std::size_t i = 0; i < row.methods.size(); ++i) {
+    if (row.methods[i].starts_with("constructor")) continue;  // "Create", bound below
+    cls.RegisterMember(memberName(row.methods[i]), vm::mkMethod, refusal(row, i));
   }
-  for (const db::DbProperty& p : row.properties)
-    cls.RegisterMember(p.name, vm::mkProperty, refusal(row, p.name),
-                       p.access == db::RW ? refusal(row, p.name) : vm::TPSClassMemberProc());
+  for (std::size_t i = 0; i < row.properties.size(); ++i) {
+    const db::DbProperty& p = row.properties[i];
+    const std::size_t member = row.methods.size() + i;
+    cls.RegisterMember(p.name, vm::mkProperty, refusal(row, member),
+                       p.access == db::RW ? refusal(row, member) : vm::TPSClassMemberProc());
+  }
 }
 
 template <std::size_t I>
@@ -137,7 +152,7 @@ void addClass(vm::TPSRuntimeClassImporter& importer) {
     vm::TPSRuntimeClass* parent = importer.FindClass(row.parent);
     vm::TPSRuntimeClass& cls =
         parent != nullptr ? importer.AddUnder<DbObject<I>>(row.name, *parent) : importer.Add<DbObject<I>>(row.name);
-    cls.RegisterMember("Create", vm::mkVirtualConstructor, refusal(row, "Create"));
+    cls.RegisterMember("Create", vm::mkVirtualConstructor, refusal(row, createMember(row)));
     bindMembers(cls, row);
   }
 }
