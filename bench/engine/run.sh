@@ -34,6 +34,13 @@ hyperfine --warmup 3 --runs 30 --style none --export-json "$work/startup.json" -
   -n "lua:startup" "lua5.4 -e ''" \
   -n "python:startup" "$python -c pass" >/dev/null
 python3 "$here/bench/report.py" "$work/startup.json"
+# The runtime's own target for an empty script.
+python3 - "$work/startup.json" <<'PY'
+import json, sys
+ours = next(r for r in json.load(open(sys.argv[1]))["results"] if r["command"] == "ostrel:startup")
+ms = ours["median"] * 1000
+print("empty-script start-up %.1f ms (median; target 5 ms: %s)" % (ms, "met" if ms <= 5 else "missed"))
+PY
 
 lines=$(wc -l < "$work/big.pas")
 echo
