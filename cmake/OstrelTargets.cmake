@@ -53,7 +53,8 @@ endfunction()
 # ostrel_lazy_library(TARGET IMPORTED DEFINE): lets TARGET compile against the headers of
 # the imported library target IMPORTED without linking it, for use through
 # ostrel/platform/LazyLibrary.h, and defines DEFINE as the library's soname, read from the very
-# file the package search found, so the name matches the installed library on any system.
+# file the package search found, so the name matches the installed library on any system (also
+# kept as the global property DEFINE).
 function(ostrel_lazy_library target imported define)
   get_target_property(type ${imported} TYPE)
   if(type STREQUAL "INTERFACE_LIBRARY")  # pkg-config targets list the library files they link
@@ -68,6 +69,7 @@ function(ostrel_lazy_library target imported define)
   endif()
   set(soname ${CMAKE_MATCH_1})
   message(STATUS "${imported} is loaded on first use as ${soname}")
+  set_property(GLOBAL PROPERTY ${define} ${soname})  # for tests that need the name
   target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:${imported},INTERFACE_INCLUDE_DIRECTORIES>)
   target_compile_definitions(${target} PRIVATE ${define}="${soname}"
                                            $<TARGET_PROPERTY:${imported},INTERFACE_COMPILE_DEFINITIONS>)
