@@ -23,7 +23,10 @@ void LazyLibrary::load() {
   if (loaded_) return;
   const std::string failure = std::string(soname_) + " cannot be loaded: ";
   void* handle = ::dlopen(soname_, RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) throw LibraryError(failure + ::dlerror());
+  if (handle == nullptr) {
+    const char* reason = ::dlerror();
+    throw LibraryError(failure + (reason != nullptr ? reason : "the loader gave no reason"));
+  }
   // Every function is resolved before any is published, so a library that lacks one is not
   // used at all.
   std::vector<void*> addresses;
