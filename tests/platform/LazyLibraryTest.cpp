@@ -23,32 +23,33 @@ OSTREL_LAZY_FUNCTION(libz, inflateInit2_);  // reached through the inflateInit2 
 OSTREL_LAZY_FUNCTION(libz, inflate);
 OSTREL_LAZY_FUNCTION(libz, inflateEnd);
 
+// Runs one finishing `step` (deflate or inflate) over all of `in` into `room` bytes.
+template <class Step>
+std::string finish(z_stream& s, const Step& step, const std::string& in, size_t room) {
+  std::string out(room, '\0');
+  s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+  s.avail_in = static_cast<uInt>(in.size());
+  s.next_out = reinterpret_cast<Bytef*>(out.data());
+  s.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(step(&s, Z_FINISH), Z_STREAM_END);
+  out.resize(s.total_out);
+  return out;
+}
+
 std::string rawDeflate(const std::string& text) {
   z_stream s{};
   EXPECT_EQ(deflateInit2(&s, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
-  std::string out(deflateBound(&s, text.size()), '\0');
-  s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-  s.avail_in = static_cast<uInt>(text.size());
-  s.next_out = reinterpret_cast<Bytef*>(out.data());
-  s.avail_out = static_cast<uInt>(out.size());
-  EXPECT_EQ(deflate(&s, Z_FINISH), Z_STREAM_END);
-  out.resize(s.total_out);
+  std::string packed = finish(s, deflate, text, deflateBound(&s, text.size()));
   deflateEnd(&s);
-  return out;
+  return packed;
 }
 
 std::string rawInflate(const std::string& packed, size_t length) {
   z_stream s{};
   EXPECT_EQ(inflateInit2(&s, -15), Z_OK);
-  std::string out(length, '\0');
-  s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
-  s.avail_in = static_cast<uInt>(packed.size());
-  s.next_out = reinterpret_cast<Bytef*>(out.data());
-  s.avail_out = static_cast<uInt>(out.size());
-  EXPECT_EQ(inflate(&s, Z_FINISH), Z_STREAM_END);
-  out.resize(s.total_out);
+  std::string text = finish(s, inflate, packed, length);
   inflateEnd(&s);
-  return out;
+  return text;
 }
 
 uLong checksum(const std::string& text) {
