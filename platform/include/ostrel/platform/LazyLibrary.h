@@ -124,6 +124,6 @@ std::type_identity<R(Args..., ...) noexcept(NoExcept)> plainType(R (*)(Args..., 
 }  // namespace ostrel::platform
 
 // Declares the function object NAME of LIBRARY with the type of the global declaration ::NAME.
-#define OSTREL_LAZY_FUNCTION(library, name)                                                   \
-  inline ::ostrel::platform::LazyFunction<decltype(::ostrel::platform::detail::plainType(&::name))::type> \
-      name { library, #name }
+#define OSTREL_LAZY_FUNCTION(library, name)                                                       \
+  inline ::ostrel::platform::LazyFunction<                                                        \
+      decltype(::ostrel::platform::detail::plainType(&::name))::type> name { library, #name }
