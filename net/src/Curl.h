@@ -5,10 +5,9 @@
 // that stalls is aborted by a low-speed limit; the library installs no signal handlers.
 #pragma once
 
-#include "CurlLibrary.h"
-
 #include <string>
 
+#include "CurlLibrary.h"
 #include "ostrel/platform/ReplacementFile.h"
 
 namespace ostrel::net {
