@@ -160,8 +160,12 @@ TEST(ToolRun, ExitStatusAndMessages) {
 }
 
 TEST(Runtime, RunsTheExampleAndReportsCompileErrorsOnStandardError) {
+  // Without a display the example's greeting goes to standard error.
+  const ostrel::test::ScopedEnv noDisplay{"DISPLAY", std::nullopt};
+  const ostrel::test::ScopedEnv noWayland{"WAYLAND_DISPLAY", std::nullopt};
   const ProgramRun hello = Runtime(std::string(OSTREL_EXAMPLES) + "/hello.ostr");
   EXPECT_EQ(hello.exitCode, 0) << hello.err;
+  EXPECT_EQ(hello.err, "Hello From Ostrel!\n");
   const ProgramRun shown = Tool({"run", std::string(OSTREL_EXAMPLES) + "/hello.ostr"});
   EXPECT_EQ(shown.exitCode, 0) << shown.err;
   EXPECT_EQ(shown.out,
