@@ -56,6 +56,9 @@ void defocusControl(ui::TForm& f, ui::TWinControl* control, bool) {
   if (control != nullptr && f.ActiveControl() == control) f.SetActiveControl(nullptr);
 }
 
+// The runtime's own form hides as soon as it is shown: a modal run of it ends at once.
+int32_t showModal(ui::TForm& f) { return &f == ui::Application().HostForm() ? ui::mrCancel : f.ShowModal(); }
+
 bool setFocusedControl(ui::TForm& f, ui::TWinControl* control) {
   f.SetActiveControl(control);
   return true;
@@ -304,7 +307,7 @@ constexpr MemberRow kFormMembers[] = {
     {"procedure Close", "", RW, &method<&ui::TForm::Close>},
     {"procedure Hide", "", RW, &method<&ui::TForm::Hide>},
     {"procedure Show", "", RW, &method<&ui::TControl::Show>},
-    {"function ShowModal: Integer", "", RW, &method<&ui::TForm::ShowModal>},
+    {"function ShowModal: Integer", "", RW, &method<&showModal>},
     {"procedure Release", "", RW, &method<&ui::TForm::Release>},
     {"procedure ArrangeIcons", "", RW, &noEffect},
     {"procedure Print", "", RW, &noEffect},

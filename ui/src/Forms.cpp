@@ -427,6 +427,10 @@ void TApplication::FireDueTimers() {
 }
 
 void TApplication::QueueRelease(TForm* form) {
+  if (form == hostForm_) {
+    form->Hide();
+    return;
+  }
   if (std::find(released_.begin(), released_.end(), form) == released_.end()) released_.push_back(form);
 }
 
