@@ -16,9 +16,6 @@ namespace ostrel::bindings {
 namespace {
 
 using namespace visual;
-using front::TPSPropertyAccess;
-constexpr TPSPropertyAccess RW = TPSPropertyAccess::ReadWrite;
-constexpr TPSPropertyAccess RO = TPSPropertyAccess::ReadOnly;
 
 constexpr uint8_t kGraphics = 1;
 constexpr uint8_t kControls = 2;
@@ -26,23 +23,11 @@ constexpr uint8_t kStreams = 4;  // within the graphics part
 
 // What stands behind the drawing classes until they are built: one C++ type per class, nothing
 // is ever made of them.
-class Graphic {
- public:
-  virtual ~Graphic() = default;
-};
+using Graphic = NothingMade<1>;
 class Bitmap : public Graphic {};
-class Canvas {
- public:
-  virtual ~Canvas() = default;
-};
-class Picture {
- public:
-  virtual ~Picture() = default;
-};
-class DragObject {
- public:
-  virtual ~DragObject() = default;
-};
+using Canvas = NothingMade<2>;
+using Picture = NothingMade<3>;
+using DragObject = NothingMade<4>;
 
 // Fonts, pens and brushes copy one another (Font.Assign(Other.Font)).
 void assignGraphicsObject(ui::TGraphicsObject& dest, ui::TGraphicsObject* source) { dest.Assign(required(source)); }
@@ -246,7 +231,8 @@ constexpr TypeRow kTypes[] = {
     {"TModalResult", "Integer", kControls},
     {"TCursor", "Integer", kControls},
     {"TPoint", "record X,Y: LongInt; end;", kControls},
-    {"TStartDragEvent", "procedure (Sender: TObject; var DragObject: TDragObject)", kControls},
+    // Names TDragObject, a class of the graphics part.
+    {"TStartDragEvent", "procedure (Sender: TObject; var DragObject: TDragObject)", kGraphics},
 };
 constexpr ConstantRow kConstants[] = {
     {"clScrollBar", 0x80000000, kGraphics},

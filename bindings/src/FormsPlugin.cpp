@@ -19,31 +19,16 @@ namespace ostrel::bindings {
 namespace {
 
 using namespace visual;
-using front::TPSPropertyAccess;
-constexpr TPSPropertyAccess RW = TPSPropertyAccess::ReadWrite;
-constexpr TPSPropertyAccess RO = TPSPropertyAccess::ReadOnly;
 
 constexpr uint8_t kForms = 1;
 constexpr uint8_t kMenus = 2;
 
 // Classes nothing is made of: EMenuError is raised as an Exception; the parents of the others
 // (TActionLink, TList, TStack) are registered by no plug-in.
-class MenuError {
- public:
-  virtual ~MenuError() = default;
-};
-class MenuActionLink {
- public:
-  virtual ~MenuActionLink() = default;
-};
-class PopupList {
- public:
-  virtual ~PopupList() = default;
-};
-class MenuItemStack {
- public:
-  virtual ~MenuItemStack() = default;
-};
+using MenuError = NothingMade<11>;
+using MenuActionLink = NothingMade<12>;
+using PopupList = NothingMade<13>;
+using MenuItemStack = NothingMade<14>;
 
 // ---- Forms ----------------------------------------------------------------------------------------
 

@@ -15,9 +15,6 @@ namespace ostrel::bindings {
 namespace {
 
 using namespace visual;
-using front::TPSPropertyAccess;
-constexpr TPSPropertyAccess RW = TPSPropertyAccess::ReadWrite;
-constexpr TPSPropertyAccess RO = TPSPropertyAccess::ReadOnly;
 
 constexpr uint8_t kStdCtrls = 1;
 constexpr uint8_t kExtCtrls = 2;

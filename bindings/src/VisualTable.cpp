@@ -4,8 +4,6 @@
 #include <cctype>
 #include <memory>
 
-#include "ostrel/front/Compiler.h"
-#include "ostrel/front/CompilerException.h"
 #include "ostrel/script/Script.h"
 #include "ostrel/vm/Memory.h"
 
@@ -29,16 +27,11 @@ const ClassRow* rowNamed(const Table& table, std::string_view name) {
 
 // ---- compile time ---------------------------------------------------------------------------------
 
-// A declaration the compiler refuses is a fault of the table, not of the script.
-void check(bool ok, std::string_view what) {
-  if (!ok) throw front::EPSCompilerException("Unable to register " + std::string(what));
-}
-
 void declareClass(front::TPSPascalCompiler& c, const Table& table, const ClassRow& row) {
   if (c.FindClass(row.name) != nullptr) return;
   if (const ClassRow* parent = rowNamed(table, row.parent)) declareClass(c, table, *parent);
   // A parent nobody registers (TActionLink, TList, TStack) leaves the class without one.
-  check(c.AddClassN(c.FindClass(row.parent), row.name) != nullptr, row.name);
+  checkDeclared(c.AddClassN(c.FindClass(row.parent), row.name) != nullptr, row.name);
 }
 
 bool isIdentChar(char ch) { return std::isalnum(static_cast<unsigned char>(ch)) != 0 || ch == '_'; }
@@ -58,24 +51,15 @@ bool namesUnknownType(front::TPSPascalCompiler& c, std::string_view declaration)
   return false;
 }
 
-bool allTypesKnown(front::TPSPascalCompiler& c, std::string_view types) {
-  while (!types.empty()) {
-    const std::size_t end = types.find(' ');
-    if (c.FindType(types.substr(0, end)) == nullptr) return false;
-    types = end == std::string_view::npos ? std::string_view() : types.substr(end + 1);
-  }
-  return true;
-}
-
 void declareMembers(front::TPSPascalCompiler& c, const ClassRow& row, uint8_t parts) {
   front::TPSCompileTimeClass& cls = *c.FindClass(row.name);
   for (const MemberRow& m : row.members) {
     if (!enabled(m.part, parts)) continue;
     // A type that nothing registers (TIcon, TCustomImageList, ...) leaves its member out.
     if (m.IsMethod()) {
-      if (!cls.RegisterMethod(m.text)) check(namesUnknownType(c, m.text), m.text);
+      if (!cls.RegisterMethod(m.text)) checkDeclared(namesUnknownType(c, m.text), m.text);
     } else if (!cls.RegisterProperty(m.text, m.types, m.access)) {
-      check(!allTypesKnown(c, m.types), m.text);
+      checkDeclared(!allTypesKnown(c, m.types), m.text);
     }
   }
 }
@@ -102,20 +86,12 @@ void setZeroResult(vm::TPSClassCall& c) {
 
 }  // namespace
 
-std::string_view memberName(std::string_view declaration) {
-  std::size_t start = declaration.find(' ');
-  while (start < declaration.size() && declaration[start] == ' ') ++start;
-  std::size_t end = start;
-  while (end < declaration.size() && isIdentChar(declaration[end])) ++end;
-  return declaration.substr(start, end - start);
-}
-
 void DeclareTable(script::TPSScript& script, const Table& table, uint8_t parts) {
   front::TPSPascalCompiler& c = script.Comp();
   for (const ClassRow& row : table.classes)
     if (enabled(row.part, parts)) declareClass(c, table, row);
   for (const TypeRow& type : table.types)
-    if (enabled(type.part, parts)) check(c.AddTypeS(type.name, type.declaration) != nullptr, type.name);
+    if (enabled(type.part, parts)) checkDeclared(c.AddTypeS(type.name, type.declaration) != nullptr, type.name);
   for (const ConstantRow& constant : table.constants)
     if (enabled(constant.part, parts))
       c.AddConstantN(constant.name, "Integer")->SetInt(int32_t(uint32_t(uint64_t(constant.value))));

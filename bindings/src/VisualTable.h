@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "DeclarationText.h"
 #include "RoutineTable.h"
 #include "ostrel/front/CompileTimeClasses.h"
 #include "ostrel/ui/Controls.h"
@@ -56,6 +57,17 @@ class ObjectSideTable : public ui::TComponentObserver {
   std::map<Key, vm::ProcPtrValue> events_;
   std::map<Key, void*> objects_;
   std::multimap<const void*, void*> parts_;
+};
+
+constexpr front::TPSPropertyAccess RW = front::TPSPropertyAccess::ReadWrite;
+constexpr front::TPSPropertyAccess RO = front::TPSPropertyAccess::ReadOnly;
+
+// What stands behind a declared class nothing is ever made of (drawing classes not built yet,
+// classes whose parents no plug-in registers): the importer needs one C++ type per class.
+template <int Id>
+class NothingMade {
+ public:
+  virtual ~NothingMade() = default;
 };
 
 struct MemberRow;
@@ -118,9 +130,6 @@ struct Table {
 const Table& ControlsTable();
 const Table& FormsTable();
 const Table& StdCtrlsTable();
-
-// "procedure Show" -> "Show", "constructor Create(AOwner: TComponent)" -> "Create".
-std::string_view memberName(std::string_view declaration);
 
 // Declares the enabled parts of `table` to the compiler that is compiling: the classes first (the
 // event types name them), then types, constants, routines and the classes' members. A property or
@@ -226,10 +235,28 @@ void noEffect(const Bind& b);
 
 // ---- Values between the script and the component layer ----------------------------------------------
 
-// How a field of type T reaches the script.
+// Sets of up to 16 elements held as bits.
+using SetBits = std::bitset<16>;
+inline SetBits toSet(unsigned bits) { return SetBits(bits); }
+inline unsigned fromSet(const SetBits& set) { return unsigned(set.to_ulong()); }
+
+// How a value of the component classes of type T reaches the script: as itself (Boolean,
+// text), as an Integer (enumerations, bytes, words), or as a set's bits (V = SetBits).
 template <class T>
 using ScriptValue = std::conditional_t<std::is_same_v<T, bool> || std::is_same_v<T, std::string>, T, int32_t>;
 
+template <class V, class T>
+V toScript(const T& value) {
+  if constexpr (std::is_same_v<V, SetBits>) return toSet(unsigned(value));
+  else return V(value);
+}
+template <class T, class V>
+T fromScript(const V& value) {
+  if constexpr (std::is_same_v<V, SetBits>) return static_cast<T>(fromSet(value));
+  else return static_cast<T>(value);
+}
+
+// A public field of a component class.
 template <class>
 struct FieldOf;
 template <class C, class T>
@@ -237,42 +264,30 @@ struct FieldOf<T C::*> {
   using Class = C;
   using Type = T;
 };
+template <auto Field>
+using FieldClass = typename FieldOf<decltype(Field)>::Class;
+template <auto Field>
+using FieldType = typename FieldOf<decltype(Field)>::Type;
 
-template <auto Field>
-ScriptValue<typename FieldOf<decltype(Field)>::Type> getField(typename FieldOf<decltype(Field)>::Class& c) {
-  return ScriptValue<typename FieldOf<decltype(Field)>::Type>(c.*Field);
+template <auto Field, class V>
+V getField(FieldClass<Field>& c) {
+  return toScript<V>(c.*Field);
 }
-template <auto Field>
-void setField(typename FieldOf<decltype(Field)>::Class& c, ScriptValue<typename FieldOf<decltype(Field)>::Type> v) {
-  c.*Field = static_cast<typename FieldOf<decltype(Field)>::Type>(v);
+template <auto Field, class V>
+void setField(FieldClass<Field>& c, V v) {
+  c.*Field = fromScript<FieldType<Field>>(v);
 }
 // A property that is a public field of the component class: read back as written.
-template <auto Field>
+template <auto Field, class V = ScriptValue<FieldType<Field>>>
 void field(const Bind& b) {
-  vm::RegisterClassProperty<&getField<Field>, &setField<Field>>(b.cls, b.member);
-}
-
-// Sets of up to 16 elements held as bits.
-using SetBits = std::bitset<16>;
-inline SetBits toSet(unsigned bits) { return SetBits(bits); }
-inline unsigned fromSet(const SetBits& set) { return unsigned(set.to_ulong()); }
-
-// A field holding a set's bits.
-template <auto Field>
-SetBits getBits(typename FieldOf<decltype(Field)>::Class& c) {
-  return toSet(c.*Field);
-}
-template <auto Field>
-void setBits(typename FieldOf<decltype(Field)>::Class& c, SetBits v) {
-  c.*Field = static_cast<typename FieldOf<decltype(Field)>::Type>(fromSet(v));
+  vm::RegisterClassProperty<&getField<Field, V>, &setField<Field, V>>(b.cls, b.member);
 }
 template <auto Field>
 void bitsField(const Bind& b) {
-  vm::RegisterClassProperty<&getBits<Field>, &setBits<Field>>(b.cls, b.member);
+  field<Field, SetBits>(b);
 }
 
-// Getters and setters of the component classes whose values are small integers (enumerations,
-// bytes, words) or sets held as bits.
+// A getter and setter pair of a component class whose values are small integers or set bits.
 template <class>
 struct Accessor;
 template <class C, class R>
@@ -284,31 +299,25 @@ struct Accessor<void (C::*)(A)> {
   using Class = C;
   using Value = std::remove_cvref_t<A>;
 };
+template <auto Fn>
+using AccessorClass = typename Accessor<decltype(Fn)>::Class;
 
-template <auto Get>
-int32_t getInt(typename Accessor<decltype(Get)>::Class& c) {
-  return int32_t((c.*Get)());
+template <auto Get, class V>
+V getAs(AccessorClass<Get>& c) {
+  return toScript<V>((c.*Get)());
 }
-template <auto Set>
-void setInt(typename Accessor<decltype(Set)>::Class& c, int32_t v) {
-  (c.*Set)(static_cast<typename Accessor<decltype(Set)>::Value>(v));
+template <auto Set, class V>
+void setAs(AccessorClass<Set>& c, V v) {
+  (c.*Set)(fromScript<typename Accessor<decltype(Set)>::Value>(v));
 }
-template <auto Get, auto Set = nullptr>
+template <auto Get, auto Set = nullptr, class V = int32_t>
 void intProperty(const Bind& b) {
-  if constexpr (std::is_null_pointer_v<decltype(Set)>) vm::RegisterClassProperty<&getInt<Get>>(b.cls, b.member);
-  else vm::RegisterClassProperty<&getInt<Get>, &setInt<Set>>(b.cls, b.member);
-}
-template <auto Get>
-SetBits getSet(typename Accessor<decltype(Get)>::Class& c) {
-  return toSet((c.*Get)());
-}
-template <auto Set>
-void setSet(typename Accessor<decltype(Set)>::Class& c, SetBits v) {
-  (c.*Set)(static_cast<typename Accessor<decltype(Set)>::Value>(fromSet(v)));
+  if constexpr (std::is_null_pointer_v<decltype(Set)>) vm::RegisterClassProperty<&getAs<Get, V>>(b.cls, b.member);
+  else vm::RegisterClassProperty<&getAs<Get, V>, &setAs<Set, V>>(b.cls, b.member);
 }
 template <auto Get, auto Set>
 void setProperty(const Bind& b) {
-  vm::RegisterClassProperty<&getSet<Get>, &setSet<Set>>(b.cls, b.member);
+  intProperty<Get, Set, SetBits>(b);
 }
 
 // ---- Event adapters -------------------------------------------------------------------------------

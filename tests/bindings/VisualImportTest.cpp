@@ -28,7 +28,7 @@ std::string upper(std::string_view s) {
 const visual::Table* const kTables[] = {&visual::ControlsTable(), &visual::FormsTable(), &visual::StdCtrlsTable()};
 
 std::string memberOf(const visual::MemberRow& m) {
-  return std::string(m.IsMethod() ? visual::memberName(m.text) : m.text);
+  return std::string(m.IsMethod() ? memberName(m.text) : m.text);
 }
 
 struct Plugins {
@@ -94,7 +94,7 @@ TEST(VisualImport, PartsSwitchedOffLeaveTheirClassesOutAndTheRestCompiles) {
   p.stdCtrls.Options.EnableExtCtrls = false;
   p.stdCtrls.Options.EnableButtons = false;
   p.s.Script = {"var B: TButton;", "begin", "  B := TButton.Create(nil);", "  B.Caption := 'x';", "  B.Free;", "end."};
-  ASSERT_TRUE(p.s.Compile());
+  ASSERT_TRUE(p.s.Compile()) << (p.s.MessageCount() > 0 ? p.s.Message(0).FullText() : "");
   EXPECT_EQ(p.s.ClassImporter().FindClass("TFont"), nullptr);
   EXPECT_EQ(p.s.ClassImporter().FindClass("TMenuItem"), nullptr);
   EXPECT_EQ(p.s.ClassImporter().FindClass("TShape"), nullptr);

@@ -8,6 +8,8 @@ var
   C: TCheckBox;
   Item: TMenuItem;
   Count: Integer;
+  Notify: TNotifyEvent;
+  Drop: TDragDropEvent;
 
 procedure ButtonClick(Sender: TObject);
 begin
@@ -44,12 +46,13 @@ end;
 
 procedure FormCloseQuery(Sender: TObject; var CanClose: Boolean);
 begin
-  CanClose := Count > 1;
+  CanClose := Count > 2;
   if not CanClose then WriteLn('not yet');
 end;
 
 procedure DragDrop(Sender, Source: TObject; X, Y: Integer);
 begin
+  WriteLn('dropped at ' + IntToStr(X) + ',' + IntToStr(Y));
 end;
 
 begin
@@ -59,7 +62,8 @@ begin
   B.Parent := F;
   B.OnClick := @ButtonClick;
   B.Click;  // expect: clicked btnGo 1
-  if @B.OnClick = @ButtonClick then WriteLn('reads back');  // expect: reads back
+  Notify := B.OnClick;
+  Notify(B);  // expect: clicked btnGo 2
 
   E := TEdit.Create(F);
   E.Parent := F;
@@ -95,13 +99,14 @@ begin
 
   // Drag events are kept, never fired.
   B.OnDragDrop := @DragDrop;
-  if @B.OnDragDrop = @DragDrop then WriteLn('drag kept');  // expect: drag kept
+  Drop := B.OnDragDrop;
+  Drop(B, B, 3, 4);  // expect: dropped at 3,4
 
   // Close asks OnCloseQuery, then OnClose decides: caFree releases the form.
   F.OnCloseQuery := @FormCloseQuery;
   F.OnClose := @FormClose;
   F.Close;  // expect: not yet
-  B.Click;  // expect: clicked btnGo 2
+  B.Click;  // expect: clicked btnGo 3
   F.Close;  // expect: closing
   Application.ProcessMessages;
   try
