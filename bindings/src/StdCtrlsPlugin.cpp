@@ -300,6 +300,9 @@ constexpr MemberRow kComboBoxMembers[] = {
     {"OnStartDrag", "TStartDragEvent", RW, &storedEvent},
 };
 constexpr MemberRow kButtonMembers[] = {
+    // Not in the list this table follows, but how a script presses a button: OnClick, then the
+    // form takes the button's ModalResult.
+    {"procedure Click", "", RW, &method<&ui::TButton::Click>},
     {"Cancel", "Boolean", RW, &property<&ui::TButton::Cancel, &ui::TButton::SetCancel>},
     {"Caption", "string", RW, kText},
     {"Default", "Boolean", RW, &property<&ui::TButton::Default, &ui::TButton::SetDefault>},

@@ -162,8 +162,13 @@ void ObjectSideTable::TrackPart(const void* object, void* handle) {
 
 void ObjectSideTable::ObjectDestroyed(ui::TPersistent& object) {
   const void* key = &object;
-  std::erase_if(events_, [key](const auto& e) { return e.first.first == key; });
-  std::erase_if(objects_, [key](const auto& e) { return e.first.first == key; });
+  // Keys sort by object first: its entries are one run.
+  auto eraseRun = [key](auto& map) {
+    auto it = map.lower_bound(Key(key, std::string()));
+    while (it != map.end() && it->first.first == key) it = map.erase(it);
+  };
+  eraseRun(events_);
+  eraseRun(objects_);
   auto [first, last] = parts_.equal_range(key);
   for (auto it = first; it != last; ++it)
     if (const vm::TPSObjectRegistry::Entry* e = registry_.Find(it->second)) registry_.Forget(e->Object);

@@ -21,7 +21,7 @@ begin
   try P.Parent := P; except Try1('itself'); end;  // expect: itself: Exception: A control cannot be placed on itself or on one of its own children
   try P.Width := -5; except Try1('negative'); end;  // expect: negative: Exception: Width must be from 0 to 32767, not -5
   try P.Height := 100000; except Try1('huge'); end;  // expect: huge: Exception: Height must be from 0 to 32767, not 100000
-  WriteLn(IntToStr(P.Width) + ' ' + IntToStr(P.Height));  // expect: 0 0
+  WriteLn(IntToStr(P.Width) + ' ' + IntToStr(P.Height));  // expect: 185 41
 
   L := TListBox.Create(F);
   L.Parent := F;

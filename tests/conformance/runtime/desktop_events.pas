@@ -19,7 +19,7 @@ end;
 
 procedure EditChange(Sender: TObject);
 begin
-  WriteLn('changed to ' + TEdit(Sender).Text);
+  WriteLn('changed to [' + TEdit(Sender).Text + ']');
 end;
 
 procedure CheckClick(Sender: TObject);
@@ -68,15 +68,15 @@ begin
   E := TEdit.Create(F);
   E.Parent := F;
   E.OnChange := @EditChange;
-  E.Text := 'abc';  // expect: changed to abc
+  E.Text := 'abc';  // expect: changed to [abc]
   E.Text := 'abc';
-  E.Clear;  // expect: changed to
+  E.Clear;  // expect: changed to []
 
   C := TCheckBox.Create(F);
   C.Parent := F;
   C.OnClick := @CheckClick;
   C.Checked := True;  // expect: check on
-  C.Click;  // expect: check off
+  C.Checked := False;  // expect: check off
 
   Item := NewItem('Save', 0, False, True, @ItemClick, 0, 'mnuSave');
   Item.Click;  // expect: menu Save

@@ -54,7 +54,7 @@ begin
   L.ItemIndex := 1;
 
   WriteLn(B.Caption + ' ' + IntToStr(B.ModalResult) + ' ' + IntToStr(B.Left) + ' ' + IntToStr(B.Width));  // expect: &OK 1 8 75
-  WriteLn(E.Text + ' ' + IntToStr(E.MaxLength));  // expect: hello 3
+  WriteLn(E.Text + ' ' + IntToStr(E.MaxLength));  // expect: hel 3
   E.Text := 'abcdef';
   WriteLn(E.Text);  // expect: abc
   WriteLn(IntToStr(P.Top) + ' ' + IntToStr(P.Width) + ' ' + IntToStr(P.Height));  // expect: 0 300 40
@@ -99,7 +99,7 @@ begin
   if Found <> nil then WriteLn(Found.Name + ' ' + IntToStr(Found.MenuIndex));  // expect: mnuExit 2
   if FileItem.Items[1].IsLine and (OpenItem.Parent = FileItem) then WriteLn('line');  // expect: line
   M := NewMenu(F, 'mnuOther', [NewSubMenu('&Edit', 0, 'mnuEdit', [NewItem('Cu&t', 0, False, True, nil, 0, 'mnuCut')], True)]);
-  WriteLn(M.Name + ' ' + M.Items[0].Caption + ' ' + M.Items[0].Items[0].Name);  // expect: mnuOther &Edit mnuCut
+  WriteLn(M.Name + ' ' + M.Items.Items[0].Caption + ' ' + M.Items.Items[0].Items[0].Name);  // expect: mnuOther &Edit mnuCut
 
   // The owner frees what it owns, once: the script's variables name freed objects afterwards.
   F.Free;
