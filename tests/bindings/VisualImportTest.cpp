@@ -14,6 +14,9 @@
 #include "ostrel/bindings/StdCtrlsPlugin.h"
 #include "ostrel/front/CompileTimeClasses.h"
 #include "ostrel/script/Script.h"
+#include "ostrel/ui/StdCtrls.h"
+#include "ostrel/vm/ClassHostFunction.h"
+#include "ostrel/vm/HostFunction.h"
 
 namespace ostrel::bindings {
 namespace {
@@ -105,6 +108,72 @@ TEST(VisualImport, PartsSwitchedOffLeaveTheirClassesOutAndTheRestCompiles) {
   // The members that name a class switched off are left out: a font is no property then.
   p.s.Script = {"var B: TButton;", "begin", "  B := TButton.Create(nil);", "  B.Font.Size := 3;", "end."};
   EXPECT_FALSE(p.s.Compile());
+}
+
+// What a person does to a control, as the widget set tells it: the keys and mouse events go through
+// the adapters between the component layer's signatures and the script's event types.
+std::string reported;
+void report(std::string text) { reported = std::move(text); }
+void actOn(ui::TEdit* edit, ui::TScrollBar* bar) {
+  char key = 'a';
+  edit->KeyPress(key);
+  uint16_t code = 65;
+  edit->KeyDown(code, uint16_t(1u << ui::ssCtrl | 1u << ui::ssShift));
+  edit->MouseDown(ui::mbRight, 0, 3, 4);
+  edit->MouseMove(uint16_t(1u << ui::ssLeft), 5, 6);
+  bar->ScrolledByUser(4, 70);  // scPosition
+  edit->SetHint(std::string(1, key) + " " + std::to_string(code) + " " + std::to_string(bar->Position()));
+}
+
+TEST(VisualImport, KeyMouseAndScrollEventsReachScriptsInTheirDeclaredTypes) {
+  Plugins p;
+  script::TPSCustomPlugin host;
+  host.OnCompileImport2 = [](script::TPSScript& sc) {
+    sc.AddFunction<&report>("procedure Report(const S: string);");
+    sc.Comp().AddDelphiFunction("procedure ActOn(Edit: TEdit; Bar: TScrollBar);");
+  };
+  host.OnExecImport2 = [](script::TPSScript& sc) { vm::RegisterHostObjectFunction<&actOn>(sc.Exec(), "ActOn"); };
+  p.s.Plugins.push_back(&host);
+  p.s.Script = {R"(
+    var E: TEdit; B: TScrollBar; Log: string;
+    procedure Press(Sender: TObject; var Key: Char);
+    begin
+      Log := Log + 'press ' + Key + ';';
+      Key := 'z';
+    end;
+    procedure Down(Sender: TObject; var Key: Word; Shift: TShiftState);
+    begin
+      if (ssCtrl in Shift) and (ssShift in Shift) and not (ssAlt in Shift) then Log := Log + 'down ' + IntToStr(Key) + ';';
+      Key := 0;
+    end;
+    procedure Mouse(Sender: TObject; Button: TMouseButton; Shift: TShiftState; X, Y: Integer);
+    begin
+      if (Button = mbRight) and (Sender = E) then Log := Log + 'right ' + IntToStr(X) + ',' + IntToStr(Y) + ';';
+    end;
+    procedure Move(Sender: TObject; Shift: TShiftState; X, Y: Integer);
+    begin
+      if ssLeft in Shift then Log := Log + 'move ' + IntToStr(X) + ',' + IntToStr(Y) + ';';
+    end;
+    procedure Scroll(Sender: TObject; ScrollCode: TScrollCode; var ScrollPos: Integer);
+    begin
+      if ScrollCode = scPosition then Log := Log + 'scroll ' + IntToStr(ScrollPos) + ';';
+      ScrollPos := ScrollPos + 1;
+    end;
+    begin
+      E := TEdit.Create(nil);
+      B := TScrollBar.Create(E);
+      E.OnKeyPress := @Press;
+      E.OnKeyDown := @Down;
+      E.OnMouseDown := @Mouse;
+      E.OnMouseMove := @Move;
+      B.OnScroll := @Scroll;
+      ActOn(E, B);
+      Report(Log + E.Hint);
+      E.Free;
+    end.)"};
+  ASSERT_TRUE(p.s.Compile()) << (p.s.MessageCount() > 0 ? p.s.Message(0).FullText() : "");
+  ASSERT_TRUE(p.s.Execute()) << p.s.Exec().ExceptionText();
+  EXPECT_EQ(reported, "press a;down 65;right 3,4;move 5,6;scroll 70;z 0 71");
 }
 
 }  // namespace
