@@ -97,6 +97,9 @@ TForm::TForm(TComponent* owner) : TScrollingWinControl(owner) {
 TForm::~TForm() {
   *alive_ = false;
   Application().FormDestroyed(*this);
+  // The menu may be one of the components destroyed after this destructor, when this object is
+  // no form any more: its changes must not reach it.
+  if (menu_ != nullptr) menu_->OnHostChange = nullptr;
   if (OnDestroy) {
     // Marked first: a handler's Free of the form it is told about does nothing.
     Destroying();
