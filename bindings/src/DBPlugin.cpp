@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "DBTable.h"
+#include "DeclarationText.h"
 #include "ostrel/front/Compiler.h"
 #include "ostrel/front/CompilerException.h"
 #include "ostrel/script/Script.h"
@@ -38,35 +39,21 @@ constexpr bool isComponent(const ClassRow& row) {
 
 // ---- compile time -------------------------------------------------------------------------------
 
-// A declaration the compiler refuses is a fault of the table, not of the script.
-void check(bool ok, std::string_view what) {
-  if (!ok) throw front::EPSCompilerException("Unable to register " + std::string(what));
-}
-
 // Parents first; a parent of another plug-in that is missing leaves the class without one.
 void declareClass(front::TPSPascalCompiler& c, const ClassRow& row) {
   if (c.FindClass(row.name) != nullptr) return;
   if (const std::size_t parent = rowIndex(row.parent); parent != kNoRow) declareClass(c, kClasses[parent]);
-  check(c.AddClassN(c.FindClass(row.parent), row.name) != nullptr, row.name);
-}
-
-bool allTypesKnown(front::TPSPascalCompiler& c, std::string_view types) {
-  while (!types.empty()) {
-    const std::size_t end = types.find(' ');
-    if (c.FindType(types.substr(0, end)) == nullptr) return false;
-    types = end == std::string_view::npos ? std::string_view() : types.substr(end + 1);
-  }
-  return true;
+  checkDeclared(c.AddClassN(c.FindClass(row.parent), row.name) != nullptr, row.name);
 }
 
 void declareMembers(front::TPSPascalCompiler& c, const ClassRow& row) {
   front::TPSCompileTimeClass& cls = *c.FindClass(row.name);
-  for (std::string_view method : row.methods) check(cls.RegisterMethod(method), method);
+  for (std::string_view method : row.methods) checkDeclared(cls.RegisterMethod(method), method);
   for (const db::DbProperty& p : row.properties) {
     // A type that nothing registers leaves its property out, as the list of the header says.
-    if (!cls.RegisterProperty(p.name, p.types, p.access)) check(!allTypesKnown(c, p.types), p.name);
+    if (!cls.RegisterProperty(p.name, p.types, p.access)) checkDeclared(!allTypesKnown(c, p.types), p.name);
   }
-  if (!row.defaultProperty.empty()) check(cls.SetDefaultProperty(row.defaultProperty), row.defaultProperty);
+  if (!row.defaultProperty.empty()) checkDeclared(cls.SetDefaultProperty(row.defaultProperty), row.defaultProperty);
 }
 
 // ---- run time -----------------------------------------------------------------------------------
@@ -94,17 +81,6 @@ class DbComponent : public ComponentParent<I> {
   explicit DbComponent(ui::TComponent* owner) : ComponentParent<I>(owner) {}
   std::string ClassName() const override { return std::string(kClasses[I].name); }
 };
-
-// "procedure Open" -> "Open".
-constexpr std::string_view memberName(std::string_view declaration) {
-  std::size_t start = declaration.find(' ');
-  while (start < declaration.size() && declaration[start] == ' ') ++start;
-  std::size_t end = start;
-  while (end < declaration.size() && declaration[end] != '(' && declaration[end] != ':' &&
-         declaration[end] != ';' && declaration[end] != ' ')
-    ++end;
-  return declaration.substr(start, end - start);
-}
 
 // Members are numbered per row: its methods, then its properties, then "Create".
 std::string_view memberAt(const ClassRow& row, std::size_t member) {

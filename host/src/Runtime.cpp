@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <string>
+#include <utility>
+
 #include "ostrel/host/IncludeFiles.h"
 #include "ostrel/host/RegistrationTable.h"
 #include "ostrel/host/ScriptFileName.h"
@@ -21,12 +24,65 @@ std::string reportLine(const front::TPSPascalCompilerMessage& message) {
   return line;
 }
 
+namespace {
+
+// A component the host form carries under the class name of what it stands for.
+class HostComponent : public ui::TComponent {
+ public:
+  HostComponent(ui::TComponent* owner, std::string name, std::string className)
+      : ui::TComponent(owner), className_(std::move(className)) {
+    SetName(name);
+  }
+  std::string ClassName() const override { return className_; }
+
+ private:
+  std::string className_;
+};
+
+// The host form's components, in the order of its fields.
+constexpr std::pair<const char*, const char*> kHostComponents[] = {
+    {"dlgColor", "TColorDialog"},
+    {"dlgOPen", "TOpenDialog"},
+    {"PSDllPlugin1", "TPSDllPlugin"},
+    {"PSImport_Classes1", "TPSImport_Classes"},
+    {"PSImport_ComObj1", "TPSImport_ComObj"},
+    {"PSImport_Controls1", "TPSImport_Controls"},
+    {"PSImport_DateUtils1", "TPSImport_DateUtils"},
+    {"PSImport_DB1", "TPSImport_DB"},
+    {"PSImport_Forms1", "TPSImport_Forms"},
+    {"PSImport_StdCtrls1", "TPSImport_StdCtrls"},
+    {"dlgSave", "TSaveDialog"},
+    {"dlgDir", "TSelectDirectoryDialog"},
+    {"sysScript", "TPSScript"},
+    {"stsTray", "TTrayIcon"},
+};
+
+}  // namespace
+
+RuntimeForm::RuntimeForm() : ui::TForm(nullptr) {
+  SetName("frmRuntime");
+  SetText("RunTime");
+  SetBorderStyle(ui::bsNone);
+  SetPosition(ui::poScreenCenter);
+  SetBounds(Left(), Top(), 290, 95);
+  for (const auto& [name, className] : kHostComponents) new HostComponent(this, name, className);
+  ui::Application().SetHostForm(this);
+}
+
+RuntimeForm::~RuntimeForm() = default;
+
+// Hidden whenever it is shown.
+void RuntimeForm::SetVisible(bool visible) {
+  if (!visible) ui::TForm::SetVisible(false);
+}
+
 TfrmRuntime::TfrmRuntime() {
   sysScript.CompilerOptions = front::kHostCompOptions;
   sysScript.UsePreProcessor = true;
   // In the order scripts rely on: classes, date utilities, library imports, data access, forms,
-  // controls, standard controls, COM objects (those not listed are not built yet).
-  sysScript.Plugins = {&classesPlugin_, &dateUtilsPlugin_, &dllPlugin_, &dbPlugin_, &comObjPlugin_};
+  // controls, standard controls, COM objects.
+  sysScript.Plugins = {&classesPlugin_, &dateUtilsPlugin_, &dllPlugin_,       &dbPlugin_,
+                       &formsPlugin_,   &controlsPlugin_,  &stdCtrlsPlugin_, &comObjPlugin_};
   sysScript.OnCompile = [this](script::TPSScript& s) { sysScriptCompile(s); };
   sysScript.OnCompImport = [this](script::TPSScript& s, front::TPSPascalCompiler& c) { sysScriptCompImport(s, c); };
   sysScript.OnExecute = [this](script::TPSScript& s) { sysScriptExecute(s); };
@@ -83,8 +139,7 @@ std::string TfrmRuntime::RunTimeErrorLine() const {
 
 void TfrmRuntime::sysScriptCompile(script::TPSScript& sender) {
   registerHostFunctions(sender);
-  // The script's handles on the host form and the application come with the forms plug-in; until
-  // it registers their classes there is nothing to declare them as.
+  // Declared as the forms plug-in's classes; without them (a plug-in switched off) not at all.
   front::TPSPascalCompiler& compiler = sender.Comp();
   if (compiler.FindType("TForm") != nullptr) compiler.AddUsedVariableN("Self", "TForm");
   if (compiler.FindType("TApplication") != nullptr) compiler.AddUsedVariableN("Application", "TApplication");
@@ -95,9 +150,16 @@ void TfrmRuntime::sysScriptCompImport(script::TPSScript&, front::TPSPascalCompil
   registerHostConstants(compiler, ConstantContext{ConfigFile, scriptFileName(), sysScript.MainFileName});
 }
 
-void TfrmRuntime::sysScriptExecute(script::TPSScript&) {
-  // Self and Application are bound to the host's form and application objects once the forms
-  // plug-in declares them; no object of this build may be stored in a form variable.
+void TfrmRuntime::sysScriptExecute(script::TPSScript& sender) {
+  // Fixed handles: the script may use these objects but not free them. The form's components are
+  // registered first, so finding them by name gives the same fixed handles.
+  vm::TPSRuntimeClassImporter& importer = sender.ClassImporter();
+  if (importer.ClassOf<ui::TComponent>() != nullptr)
+    for (int i = 0; i < form_.ComponentCount(); ++i) importer.HandleFor(form_.Components(i), vm::TPSObjectOwner::Fixed);
+  if (importer.ClassOf<ui::TForm>() != nullptr)
+    sender.SetVarToInstance("Self", importer.HandleFor<ui::TForm>(&form_, vm::TPSObjectOwner::Fixed));
+  if (importer.ClassOf<ui::TApplication>() != nullptr)
+    sender.SetVarToInstance("Application", importer.HandleFor(&ui::Application(), vm::TPSObjectOwner::Fixed));
 }
 
 void TfrmRuntime::sysScriptAfterExecute(script::TPSScript&) {

@@ -395,6 +395,34 @@ TEST_F(ClassImporterTest, FreeOnAHostObjectOrNilDoesNothing) {
   EXPECT_NE(Entry(1), nullptr);
 }
 
+TEST_F(ClassImporterTest, FreeOnAFixedObjectIsRefusedAndLeavesIt) {
+  TItem host;
+  Load(program({method("TPERSIST", "FREE", std::string(1, '\0'))}, callWith(0, {"Push G1"})));
+  SetObject(1, importer.HandleFor(&host, TPSObjectOwner::Fixed));
+  EXPECT_SCRIPT_ERROR(Run(), erCustomError, kCannotFreeFixedText);
+  EXPECT_EQ(counters.destroyed, 0);
+  EXPECT_NE(Entry(1), nullptr);
+}
+
+// A C++ descendant shown under its ancestor without a conversion between them: only the object's
+// dynamic type tells its class.
+class TLoose : public TPersist {};
+
+TEST_F(ClassImporterTest, HandlesOfPolymorphicObjectsNameTheClassOfTheirDynamicType) {
+  TPSRuntimeClass& loose = importer.AddUnder<TLoose>("TLoose", *importer.ClassOf<TPersist>());
+  TLoose object;
+  TItem item;
+  TPersist& asBase = object;
+  const TPSObjectRegistry::Entry* e = importer.Objects().Find(importer.HandleFor(&asBase));
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->Class, &loose);
+  EXPECT_EQ(e->Object, static_cast<void*>(&object));
+  TPersist& itemAsBase = item;
+  EXPECT_EQ(importer.Objects().Find(importer.HandleFor(&itemAsBase))->Class->Name(), "TITEM");
+  importer.Objects().Forget(&object);
+  importer.Objects().Forget(&item);
+}
+
 TEST_F(ClassImporterTest, AnObjectTheHostForgotGivesAScriptError) {
   auto host = std::make_unique<TItem>();
   Load(program({propRead("TPERSIST", "NAME")}, callWith(0, {"Push G1", "PushVar G4"})));

@@ -97,6 +97,9 @@ TForm::TForm(TComponent* owner) : TScrollingWinControl(owner) {
 TForm::~TForm() {
   *alive_ = false;
   Application().FormDestroyed(*this);
+  // The menu may be one of the components destroyed after this destructor, when this object is
+  // no form any more: its changes must not reach it.
+  if (menu_ != nullptr) menu_->OnHostChange = nullptr;
   if (OnDestroy) {
     // Marked first: a handler's Free of the form it is told about does nothing.
     Destroying();
@@ -427,6 +430,10 @@ void TApplication::FireDueTimers() {
 }
 
 void TApplication::QueueRelease(TForm* form) {
+  if (form == hostForm_) {
+    form->Hide();
+    return;
+  }
   if (std::find(released_.begin(), released_.end(), form) == released_.end()) released_.push_back(form);
 }
 

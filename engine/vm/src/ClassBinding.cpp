@@ -195,6 +195,7 @@ bool memberHandler(TPSExec& exec, TPSExternalProcRec& proc, TPSStack&, TPSStack&
     if (!e->Class->InheritsFrom(*bound.Owner))
       throw ClassFault(erCustomError, std::string(kCannotCastObjectText));
     if (isFree) {
+      if (e->Owner == TPSObjectOwner::Fixed) throw ClassFault(erCustomError, std::string(kCannotFreeFixedText));
       importer.Objects().Free(handle);
       return true;
     }

@@ -10,22 +10,44 @@
 
 #include "ostrel/bindings/ClassesPlugin.h"
 #include "ostrel/bindings/ComObjPlugin.h"
+#include "ostrel/bindings/ControlsPlugin.h"
 #include "ostrel/bindings/DBPlugin.h"
 #include "ostrel/bindings/DateUtilsPlugin.h"
+#include "ostrel/bindings/FormsPlugin.h"
+#include "ostrel/bindings/StdCtrlsPlugin.h"
 #include "ostrel/front/CompilerMessages.h"
 #include "ostrel/script/DllPlugin.h"
 #include "ostrel/script/Script.h"
+#include "ostrel/ui/Forms.h"
 
 namespace ostrel::host {
 
+// The host's own form, which scripts reach as `Self`: caption "RunTime", no border, centred on the
+// screen, 290 x 95, never visible (showing it leaves it hidden, so it never loads the desktop
+// module), with the components scripts find by name (dlgColor, dlgOPen, ..., sysScript, stsTray).
+// The dialogs and the tray icon are plain components of those class names: nothing of them works
+// yet. The application never makes it its main form, and releasing it (Close with caFree) only
+// hides it: the host owns it for the whole run.
+class RuntimeForm : public ui::TForm {
+ public:
+  RuntimeForm();
+  ~RuntimeForm() override;
+  std::string ClassName() const override { return "TfrmRuntime"; }
+  void SetVisible(bool visible) override;
+};
+
 class TfrmRuntime {
-  // The plug-ins that exist so far, declared before the component that lists them so that they
-  // outlive it.
+  // The plug-ins, declared before the component that lists them so that they outlive it.
   bindings::TPSImport_Classes classesPlugin_;
   bindings::TPSImport_DateUtils dateUtilsPlugin_;
   script::TPSDllPlugin dllPlugin_;
   bindings::TPSImport_DB dbPlugin_;
+  bindings::TPSImport_Forms formsPlugin_;
+  bindings::TPSImport_Controls controlsPlugin_;
+  bindings::TPSImport_StdCtrls stdCtrlsPlugin_;
   bindings::TPSImport_ComObj comObjPlugin_;
+  // Outlives the component, whose end frees the script's objects (some of them owned by it).
+  RuntimeForm form_;
 
  public:
   TfrmRuntime();
@@ -44,6 +66,7 @@ class TfrmRuntime {
   std::string RunTimeErrorLine() const;
 
   script::TPSScript sysScript;
+  ui::TForm& Form() { return form_; }
   std::string Messages;    // the report of the last RunScript
   std::string ConfigFile;  // the per-user configuration file, handed to scripts as scriptINI
 

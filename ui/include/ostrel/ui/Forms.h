@@ -347,8 +347,10 @@ public:
   TForm* MainForm() const { return mainForm_; }
   void FormCreated(TForm& form);
   void FormDestroyed(TForm& form);
-  // The host's own form: never the main form.
+  // The host's own form: never the main form, and never destroyed by Release (the host owns it;
+  // releasing it only hides it).
   void SetHostForm(TForm* form) { hostForm_ = form; }
+  TForm* HostForm() const { return hostForm_; }
 
   std::string Title;
   std::string Hint;

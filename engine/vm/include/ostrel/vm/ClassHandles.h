@@ -10,6 +10,9 @@
 //    whatever the script did not free is destroyed when the executor unloads (or the registry
 //    goes). Objects the host registered stay the host's: `Free` on them does nothing, and the
 //    host calls Forget before it destroys one, which makes its handle stale.
+// 4. Objects the host binds to the script's own variables (Self, Application, the components of
+//    the host's form) are Fixed: the script's `Free` of one is refused with a script error
+//    (kCannotFreeFixedText), as the script did not make it and the host still needs it.
 #pragma once
 
 #include <cstdint>
@@ -21,10 +24,12 @@ namespace ostrel::vm {
 
 class TPSRuntimeClass;
 
-enum class TPSObjectOwner : uint8_t { Host, Script };
+enum class TPSObjectOwner : uint8_t { Host, Script, Fixed };
 
 // The error text for a handle that names no live object (freed, forgotten or never made here).
 inline constexpr std::string_view kStaleObjectText = "Object was freed or is unknown";
+// The error text for the script's Free of a Fixed object.
+inline constexpr std::string_view kCannotFreeFixedText = "Cannot free an object the runtime owns";
 
 // An integer kept where an object goes (`TObject(n)`, a list's Objects): a handle of its own kind
 // that holds the number. Registered handles are multiples of 16, these never are, so no number
@@ -63,7 +68,8 @@ public:
   // The host is about to destroy the object: its handle becomes stale. False when unknown.
   bool Forget(const void* object);
   // The script's Free: a script object is destroyed and its handle becomes stale; a host object
-  // is left alone. False for a stale or foreign handle (nothing happens then).
+  // (Host or Fixed: the caller refuses Fixed ones) is left alone. False for a stale or foreign
+  // handle (nothing happens then).
   bool Free(const void* handle);
   // Destroys every object the script still owns and forgets the rest.
   void FreeScriptObjects();

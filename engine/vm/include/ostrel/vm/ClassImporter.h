@@ -228,12 +228,20 @@ public:
 
   TPSObjectRegistry& Objects() { return objects_; }
 
-  // The handle scripts see for a host object (nullptr for nil); T's class must be added.
+  // The handle scripts see for a host object (nullptr for nil); T's class must be added. A
+  // polymorphic object gets the class added for its dynamic type when that is a descendant of T's
+  // (a TButton handed out as a TComponent is a TButton to the script), else the most derived one
+  // the class tree reaches.
   template <class T>
   void* HandleFor(T* object, TPSObjectOwner owner = TPSObjectOwner::Host) {
     if (object == nullptr) return nullptr;
     TPSRuntimeClass* cls = ClassOf<T>();
     if (cls == nullptr) throw std::logic_error("class not added");
+    if constexpr (std::is_polymorphic_v<T>) {
+      auto it = byType_.find(typeid(*object));
+      if (it != byType_.end() && it->second != cls && it->second->InheritsFrom(*cls))
+        return objects_.Register(dynamic_cast<void*>(const_cast<std::remove_cv_t<T>*>(object)), *it->second, owner);
+    }
     return wrap(object, *cls, owner);
   }
   // The handle of `object`, typed as `cls`'s C++ type.
