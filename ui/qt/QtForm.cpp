@@ -19,7 +19,6 @@ enum : uint8_t { biSystemMenu = 1, biMinimize = 2, biMaximize = 4, biHelp = 8 };
 
 QtFormPeer::QtFormPeer(QtWidgetset& widgetset, TForm& form) : QtPeer(widgetset, form) {
   auto* window = new QWidget;
-  window->setObjectName(qs(form.Name()));
   client_ = new QWidget(window);
   menuBar_ = new QMenuBar(window);
   menuBar_->hide();
@@ -30,21 +29,6 @@ QtFormPeer::QtFormPeer(QtWidgetset& widgetset, TForm& form) : QtPeer(widgetset, 
 TForm& QtFormPeer::form() const { return static_cast<TForm&>(control_); }
 
 int QtFormPeer::menuHeight() const { return menuBar_->isVisibleTo(widget()) ? menuBar_->sizeHint().height() : 0; }
-
-void QtFormPeer::setModal(bool modal) {
-  modal_ = modal;
-  QWidget* window = widget();
-  const bool shown = window->isVisible();
-  // Qt takes a window's modality when it is shown.
-  if (shown) window->hide();
-  window->setWindowModality(modal ? Qt::ApplicationModal : Qt::NonModal);
-  if (modal || shown) {
-    placeOnFirstShow();
-    window->show();
-    window->raise();
-    window->activateWindow();
-  }
-}
 
 void QtFormPeer::updateKind(Aspect aspect) {
   switch (aspect) {
@@ -79,18 +63,21 @@ void QtFormPeer::applyBounds() {
 
 void QtFormPeer::applyVisible() {
   QWidget* window = widget();
-  if (!form().Visible() && !modal_) {
+  if (!form().Visible()) {
     window->hide();
     return;
   }
   if (window->isVisible()) return;
-  window->setWindowModality(modal_ ? Qt::ApplicationModal : Qt::NonModal);
+  // Qt takes a window's modality when it is shown; ShowModal marks the form modal before.
+  window->setWindowModality(form().Modal() ? Qt::ApplicationModal : Qt::NonModal);
   placeOnFirstShow();
   switch (form().WindowState()) {
     case wsMinimized: window->showMinimized(); break;
     case wsMaximized: window->showMaximized(); break;
     default: window->show(); break;
   }
+  window->raise();
+  window->activateWindow();
 }
 
 void QtFormPeer::placeOnFirstShow() {
@@ -157,6 +144,13 @@ void QtFormPeer::rebuildMenu() {
 }
 
 bool QtFormPeer::filterEvent(QWidget* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+    // A key a control did not take comes up to the window; the form hears its own keys only.
+    QWidget* focus = QApplication::focusWidget();
+    if (focus == nullptr || focus == widget() || focus == client_) return false;
+    if (event->type() == QEvent::KeyPress) pressDialogKey(static_cast<QKeyEvent*>(event)->key());
+    return true;
+  }
   if (watched != widget()) return false;
   switch (event->type()) {
     case QEvent::Close:
@@ -179,30 +173,21 @@ bool QtFormPeer::filterEvent(QWidget* watched, QEvent* event) {
         deliver([&] { form().BoundsChangedByUser(frame.x(), frame.y(), width, height); });
       return false;
     }
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease: {
-      // A key a control did not take comes up to the window; the form hears its own keys only.
-      QWidget* focus = QApplication::focusWidget();
-      if (focus == nullptr || focus == widget()) return false;
-      if (event->type() == QEvent::KeyPress) return pressDialogKey(static_cast<QKeyEvent*>(event)->key());
-      return true;
-    }
     default: return false;
   }
 }
 
-bool QtFormPeer::pressDialogKey(int key) {
+void QtFormPeer::pressDialogKey(int key) {
   const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-  if (!enter && key != Qt::Key_Escape) return false;
+  if (!enter && key != Qt::Key_Escape) return;
   for (TControl* control : form().AllControls()) {
     auto* button = dynamic_cast<TButton*>(control);
     if (button == nullptr || !button->Showing() || !button->Enabled()) continue;
     if (enter ? button->Default() : button->Cancel()) {
       deliver([button] { button->Click(); });
-      return true;
+      return;
     }
   }
-  return false;
 }
 
 }  // namespace ostrel::ui

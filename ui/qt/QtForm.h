@@ -18,14 +18,14 @@ public:
   QtFormPeer(QtWidgetset& widgetset, TForm& form);
 
   QWidget* childArea() const override { return client_; }
-  // Shows the window modally (RunModal) or takes that back.
-  void setModal(bool modal);
 
 protected:
   void updateKind(Aspect aspect) override;
   void applyBounds() override;
   void applyVisible() override;
   bool filterEvent(QWidget* watched, QEvent* event) override;
+  QWidget* mouseArea() const override { return client_; }
+  bool clicksFromMouse() const override { return true; }
 
 private:
   TForm& form() const;
@@ -34,11 +34,10 @@ private:
   void applyWindowFlags();
   void placeOnFirstShow();
   // Return and Escape that no control took: the form's default and cancel buttons.
-  bool pressDialogKey(int key);
+  void pressDialogKey(int key);
 
   QWidget* client_ = nullptr;
   QMenuBar* menuBar_ = nullptr;
-  bool modal_ = false;
   bool placed_ = false;
 };
 

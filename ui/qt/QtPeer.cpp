@@ -58,13 +58,17 @@ QtPeer* QtPeer::of(const TControl* control) {
 
 void QtPeer::setWidget(QWidget* widget) {
   widget_ = widget;
+  // Named as the control, for whoever looks at the widgets (accessibility tools, tests).
+  widget->setObjectName(qs(control_.Name()));
   listenTo(widget);
 }
 
 void QtPeer::listenTo(QWidget* inner) {
   inner->installEventFilter(this);
-  // Moves without a button pressed reach OnMouseMove too.
+  // Moves without a button pressed reach OnMouseMove too; a mouse event is one control's only,
+  // never passed on to the control's parent as Qt does with events a widget ignores.
   inner->setMouseTracking(true);
+  inner->setAttribute(Qt::WA_NoMousePropagation);
   if (inner != widget_) listened_.emplace_back(inner);
 }
 
@@ -234,8 +238,9 @@ bool QtPeer::keyEvent(QEvent* event) {
 
 bool QtPeer::mouseEvent(QWidget* watched, QEvent* event) {
   auto* mouse = static_cast<QMouseEvent*>(event);
+  QWidget* area = mouseArea();
   const QPoint at = watched->mapTo(widget_->window(), mouse->position().toPoint()) -
-                    widget_->mapTo(widget_->window(), QPoint(0, 0));
+                    area->mapTo(widget_->window(), QPoint(0, 0));
   uint16_t shift = shiftState(mouse->modifiers(), mouse->buttons());
   const uint8_t button = mouseButton(mouse->button());
   const QPointer<QtPeer> self(this);
@@ -253,7 +258,7 @@ bool QtPeer::mouseEvent(QWidget* watched, QEvent* event) {
       break;
     case QEvent::MouseButtonRelease: {
       // The released button is no longer in buttons(): the state is that after the release.
-      const bool click = pressed_ && mouse->button() == Qt::LeftButton && widget_->rect().contains(at);
+      const bool click = pressed_ && mouse->button() == Qt::LeftButton && area->rect().contains(at);
       pressed_ = false;
       deliver([&] {
         control_.MouseUp(button, shift, at.x(), at.y());

@@ -59,6 +59,8 @@ protected:
   virtual void applyVisible();
   // The palette role that the control's Color paints (Base for editors and lists).
   virtual QPalette::ColorRole backgroundRole() const { return QPalette::Window; }
+  // What mouse positions count from (the control's client area).
+  virtual QWidget* mouseArea() const { return widget_; }
   // Whether a left click on the widget is the control's Click (controls with no click signal).
   virtual bool clicksFromMouse() const { return false; }
   // Controls that have no Qt widget of their kind draw themselves.

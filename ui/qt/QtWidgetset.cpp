@@ -88,21 +88,16 @@ std::unique_ptr<TimerPeer> QtWidgetset::CreateTimerPeer(TTimer& timer) {
 void QtWidgetset::RunModal(TForm& form) {
   ensureApplication();
   rethrowFailure();
-  if (form.Peer() == nullptr) form.CreatePeers();
-  auto* peer = static_cast<QtFormPeer*>(QtPeer::of(&form));
-  if (peer == nullptr) return;
-  const std::shared_ptr<const bool> alive = watch(form);
-  const QPointer<QWidget> window(peer->widget());
-  const QPointer<QtPeer> peerAlive(peer);
-  peer->setModal(true);
-  screenshotWhenShown(*window, [this, alive, &form] {
+  QtPeer* peer = QtPeer::of(&form);
+  if (peer == nullptr || peer->widget() == nullptr) return;
+  const std::shared_ptr<bool> alive = form.AliveFlag();
+  // ShowModal has shown the form, modal, already.
+  screenshotWhenShown(*peer->widget(), [this, alive, &form] {
     deliver([&] {
       if (*alive) form.SetModalResult(mrCancel);
     });
   });
-  runEvents([&] { return !*alive || !peerAlive || !window->isVisible() || form.ModalResult() != mrNone; });
-  if (*alive && peerAlive) peer->setModal(false);
-  rethrowFailure();
+  runEvents([&] { return !*alive || !form.Visible() || form.ModalResult() != mrNone; });
 }
 
 void QtWidgetset::ProcessMessages() {

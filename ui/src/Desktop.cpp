@@ -6,8 +6,9 @@
 
 #include "DesktopModule.h"
 #include "ostrel/platform/Executable.h"
-#include "ostrel/ui/Controls.h"
+#include "ostrel/ui/Forms.h"
 #include "ostrel/ui/ModalRun.h"
+#include "ostrel/ui/StdCtrls.h"
 
 namespace ostrel::ui {
 
@@ -52,6 +53,8 @@ bool loadDesktop(std::string& error) {
       if (desktop != nullptr) {
         setModalPresenter(desktop->presenter);
         SetWidgetset(desktop->widgetset);
+        // Timers made before there was a widget set run on it from now on.
+        for (TTimer* timer : Application().Timers()) timer->Updated();
         loaded.ok = true;
       } else {
         loaded.error = path + ": the module is of another version";
