@@ -76,7 +76,7 @@ void QtFormPeer::applyVisible() {
     case wsMaximized: window->showMaximized(); break;
     default: window->show(); break;
   }
-  window->raise();
+  if (QGuiApplication::platformName() != QLatin1String("offscreen")) window->raise();  // there, nothing overlaps
   window->activateWindow();
 }
 

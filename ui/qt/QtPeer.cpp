@@ -179,8 +179,18 @@ bool QtPeer::eventFilter(QObject* watched, QEvent* event) {
       // OnEnter and OnExit are about moving between controls.
       const auto reason = static_cast<QFocusEvent*>(event)->reason();
       if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return false;
-      if (event->type() == QEvent::FocusIn) deliver([this] { control_.Enter(); });
-      else deliver([this] { control_.Exit(); });
+      if (event->type() == QEvent::FocusOut) {
+        deliver([this] { control_.Exit(); });
+        return false;
+      }
+      // The form's ActiveControl follows the focus.
+      const QPointer<QtPeer> self(this);
+      deliver([&] {
+        TForm* form = control_.ParentForm();
+        if (auto* windowed = dynamic_cast<TWinControl*>(&control_); form != nullptr && windowed != form)
+          form->SetActiveControl(windowed);
+        if (self) control_.Enter();
+      });
       return false;
     }
     case QEvent::Paint: {

@@ -49,12 +49,12 @@ QtWidgetset::QtWidgetset() { AddComponentObserver(this); }
 
 QtWidgetset::~QtWidgetset() { RemoveComponentObserver(this); }
 
-QtWidgetset& theWidgetset() {
-  static QtWidgetset widgetset;
-  return widgetset;
+Widgetset& qtWidgetset() {
+  // Never destroyed, like the Qt application: controls that outlive static destruction still
+  // destroy their peers through it.
+  static QtWidgetset* widgetset = new QtWidgetset;
+  return *widgetset;
 }
-
-Widgetset& qtWidgetset() { return theWidgetset(); }
 
 std::unique_ptr<ControlPeer> QtWidgetset::CreatePeer(TControl& control) {
   ensureApplication();

@@ -83,6 +83,4 @@ private:
   std::vector<std::pair<const TPersistent*, std::weak_ptr<bool>>> watched_;
 };
 
-QtWidgetset& theWidgetset();
-
 }  // namespace ostrel::ui
