@@ -146,8 +146,7 @@ void QtFormPeer::rebuildMenu() {
 bool QtFormPeer::filterEvent(QWidget* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
     // A key a control did not take comes up to the window; the form hears its own keys only.
-    QWidget* focus = QApplication::focusWidget();
-    if (focus == nullptr || focus == widget() || focus == client_) return false;
+    if (!keyPassedUp(watched)) return false;
     if (event->type() == QEvent::KeyPress) pressDialogKey(static_cast<QKeyEvent*>(event)->key());
     return true;
   }

@@ -52,6 +52,11 @@ QtPeer::~QtPeer() {
   }
 }
 
+bool QtPeer::keyPassedUp(const QWidget* watched) {
+  const QWidget* focus = QApplication::focusWidget();
+  return focus != nullptr && focus != watched && watched->isAncestorOf(focus);
+}
+
 QtPeer* QtPeer::of(const TControl* control) {
   return control != nullptr ? static_cast<QtPeer*>(control->Peer()) : nullptr;
 }
@@ -168,7 +173,9 @@ bool QtPeer::eventFilter(QObject* watched, QEvent* event) {
   if (filterEvent(widget, event)) return true;
   switch (event->type()) {
     case QEvent::KeyPress:
-    case QEvent::KeyRelease: return keyEvent(event);
+    case QEvent::KeyRelease:
+      // A key a child control did not take goes on up to the form; it is not this control's.
+      return !keyPassedUp(widget) && keyEvent(event);
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:

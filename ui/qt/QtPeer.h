@@ -43,6 +43,8 @@ public:
   // A child's widget was moved, sized, shown or hidden.
   virtual void childChanged() {}
 
+  // Whether a key event that `watched` gets was one its focused child did not take.
+  static bool keyPassedUp(const QWidget* watched);
   // The peer of a control, or nullptr: every peer in this process is a QtPeer.
   static QtPeer* of(const TControl* control);
 
