@@ -18,6 +18,8 @@ public:
   QtFormPeer(QtWidgetset& widgetset, TForm& form);
 
   QWidget* childArea() const override { return client_; }
+  // A form is focused while its window is the active one, whichever control has the focus.
+  bool Focused() const override { return widget() != nullptr && widget()->isActiveWindow(); }
 
 protected:
   void updateKind(Aspect aspect) override;
