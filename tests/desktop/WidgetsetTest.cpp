@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -188,6 +189,31 @@ TEST_F(WidgetsetTest, MenuEntryClicksItsItem) {
   });
   EXPECT_EQ(form->ShowModal(), ui::mrAbort);
   EXPECT_EQ(form->Menu(), nullptr);
+}
+
+TEST_F(WidgetsetTest, RightClickOpensTheFormsPopupMenu) {
+  auto* popup = new ui::TPopupMenu(form);
+  auto* item = new ui::TMenuItem(form);
+  item->SetCaption("&Refresh");
+  popup->Items().Add(item);
+  form->SetPopupMenu(popup);
+  item->OnClick = [&](ui::TComponent&) { form->SetModalResult(ui::mrRetry); };
+  whenShown([&] {
+    // The item is picked from the open menu, as a person would with the keyboard.
+    whenShown([] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      ASSERT_NE(menu, nullptr);
+      menu->setActiveAction(menu->actions()[0]);
+      QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+      QApplication::sendEvent(menu, &enter);
+    });
+    // On the label, which has no menu of its own: the form's opens.
+    QLabel* status = widget<QLabel>("lblStatus");
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(2, 2), status->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(status, &click);
+  });
+  EXPECT_EQ(form->ShowModal(), ui::mrRetry);
+  EXPECT_EQ(popup->PopupComponent, form);
 }
 
 TEST_F(WidgetsetTest, ExceptionOfAHandlerEndsTheRunAndComesOutOfShowModal) {
