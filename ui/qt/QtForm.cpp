@@ -1,7 +1,6 @@
 #include "QtForm.h"
 
 #include <QApplication>
-#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QScreen>
@@ -149,17 +148,6 @@ bool QtFormPeer::filterEvent(QWidget* watched, QEvent* event) {
     // A key a control did not take comes up to the window; the form hears its own keys only.
     if (!keyPassedUp(watched)) return false;
     if (event->type() == QEvent::KeyPress) pressDialogKey(static_cast<QKeyEvent*>(event)->key());
-    return true;
-  }
-  if (event->type() == QEvent::ContextMenu) {
-    // A right click that no control took opens the form's popup menu.
-    TPopupMenu* menu = form().PopupMenu();
-    if (menu == nullptr || !menu->AutoPopup) return false;
-    const QPoint at = static_cast<QContextMenuEvent*>(event)->globalPos();
-    deliver([&] {
-      menu->PopupComponent = &form();
-      menu->Popup(at.x(), at.y());
-    });
     return true;
   }
   if (watched != widget()) return false;

@@ -132,6 +132,7 @@ public:
 
 protected:
   QPalette::ColorRole backgroundRole() const override { return QPalette::Base; }
+  bool hasOwnContextMenu() const override { return comboBox().Style() != csDropDownList; }
 
   void updateKind(Aspect aspect) override {
     TCustomComboBox& c = comboBox();

@@ -1,6 +1,7 @@
 #include "QtPeer.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -199,6 +200,19 @@ bool QtPeer::eventFilter(QObject* watched, QEvent* event) {
         if (self) control_.Enter();
       });
       return false;
+    }
+    case QEvent::ContextMenu: {
+      // A right click on a control without a menu of its own opens the form's popup menu.
+      if (hasOwnContextMenu()) return false;
+      TForm* form = control_.ParentForm();
+      TPopupMenu* menu = form != nullptr ? form->PopupMenu() : nullptr;
+      if (menu == nullptr || !menu->AutoPopup) return false;
+      const QPoint at = static_cast<QContextMenuEvent*>(event)->globalPos();
+      deliver([&] {
+        menu->PopupComponent = form;
+        menu->Popup(at.x(), at.y());
+      });
+      return true;
     }
     case QEvent::Paint: {
       if (widget != widget_ || !paints()) return false;

@@ -63,6 +63,8 @@ protected:
   virtual QPalette::ColorRole backgroundRole() const { return QPalette::Window; }
   // What mouse positions count from (the control's client area).
   virtual QWidget* mouseArea() const { return widget_; }
+  // Editors have their own menu (cut, copy, paste); other controls show their form's popup menu.
+  virtual bool hasOwnContextMenu() const { return false; }
   // Whether a left click on the widget is the control's Click (controls with no click signal).
   virtual bool clicksFromMouse() const { return false; }
   // Controls that have no Qt widget of their kind draw themselves.

@@ -110,6 +110,7 @@ public:
 
 protected:
   QPalette::ColorRole backgroundRole() const override { return QPalette::Base; }
+  bool hasOwnContextMenu() const override { return true; }
 
   void updateKind(Aspect aspect) override {
     const TCustomEdit& e = edit();
@@ -173,6 +174,7 @@ public:
 
 protected:
   QPalette::ColorRole backgroundRole() const override { return QPalette::Base; }
+  bool hasOwnContextMenu() const override { return true; }
 
   void updateKind(Aspect aspect) override {
     TCustomMemo& m = memo();
