@@ -241,6 +241,26 @@ TEST_F(WidgetsetTest, HandlerFreesTheModalFormItRunsIn) {
   ui::Application().ProcessMessages();
 }
 
+TEST_F(WidgetsetTest, HandlersFreeTheControlsTheyRunFor) {
+  auto* list = new ui::TListBox(form);
+  list->SetName("lstGone");
+  list->SetParent(form);
+  list->Items().Add("one");
+  list->Items().Add("two");
+  list->OnClick = [&](ui::TComponent&) { delete list; };
+  button->OnClick = [&](ui::TComponent&) {
+    delete button;
+    form->SetModalResult(ui::mrOk);
+  };
+  whenShown([&] {
+    widget<QListWidget>("lstGone")->setCurrentRow(1);
+    widget<QAbstractButton>("btnPress")->click();
+  });
+  EXPECT_EQ(form->ShowModal(), ui::mrOk);
+  EXPECT_EQ(form->ControlCount(), 1);  // the label is left
+  ui::Application().ProcessMessages();
+}
+
 TEST_F(WidgetsetTest, ProcessMessagesDeliversWaitingEvents) {
   form->Show();
   int ticks = 0;

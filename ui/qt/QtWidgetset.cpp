@@ -5,6 +5,9 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
+#include <cstdint>
+
 #include "QtDesktop.h"
 #include "QtForm.h"
 #include "QtMenus.h"

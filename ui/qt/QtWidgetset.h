@@ -10,7 +10,8 @@
 //     control; a peer gives its Qt objects to dispose(), which deletes them later while an event is
 //     being delivered (Qt may still be using them up the stack). Code after a call into the layer
 //     checks that its peer still lives (QPointer) before it touches anything again.
-//  3. Whether a form or menu still lives is asked of watch(), never of the object itself.
+//  3. Whether a form still lives is asked of its AliveFlag, and a menu of watch(), never of the
+//     object itself.
 //  4. Setting a widget from the control's state blocks the widget's signals, so nothing of it comes
 //     back as a change made by the person.
 #pragma once
