@@ -94,3 +94,10 @@ if(OSTREL_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_link_options(-fsanitize=address,undefined)
 endif()
+
+# ostrel_desktop_host(TARGET): a program that loads the desktop module (ui/qt) exports the
+# component layer's symbols, which the module calls back into; nothing else is exported.
+function(ostrel_desktop_host target)
+  target_link_options(${target} PRIVATE "LINKER:--dynamic-list=${PROJECT_SOURCE_DIR}/ui/qt/host_exports.list")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/ui/qt/host_exports.list)
+endfunction()

@@ -1,45 +1,29 @@
-// The desktop module: modal runs shown as Qt dialogs. Built as libostrel_desktop.so and loaded by
-// the runtime on first use (Desktop.h), so only scripts that show something pay for Qt.
+// Modal runs shown as Qt dialogs.
 //
 // One dialog form serves every request until the dedicated dialogs exist: the caption, the text,
 // the prompt, an editor per field (secret fields masked), the items as a list, and a button per
 // answer. Closing the window cancels.
 //
-// Pictures are made the same everywhere: the Fusion style and the DejaVu Sans font, so a dialog
-// looks alike on every machine that has the packages the README installs.
-//
 // OSTREL_SCREENSHOT (tests): names a PNG file; each dialog, once it is on the screen, is saved
 // there and then answered with its default button, so a test can look at it without a person.
-#include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QFont>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStyle>
-#include <QStyleFactory>
-#include <QTimer>
 #include <QVBoxLayout>
-#include <QWindow>
 
-#include <cstdlib>
-#include <memory>
 #include <vector>
 
-#include "../src/DesktopModule.h"
+#include "QtDesktop.h"
+#include "QtSupport.h"
 #include "ostrel/ui/ModalRun.h"
 
 namespace ostrel::ui {
 namespace {
-
-QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-std::string utf8(const QString& s) {
-  const QByteArray bytes = s.toUtf8();
-  return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
-}
 
 QStyle::StandardPixmap iconFor(const std::string& icon) {
   if (icon == "error") return QStyle::SP_MessageBoxCritical;
@@ -63,17 +47,6 @@ public:
   }
 
 private:
-  static void ensureApplication() {
-    if (QApplication::instance() != nullptr) return;
-    static int argc = 1;
-    static char name[] = "ostrel";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: the toolkit lives until the process ends, like the module.
-    new QApplication(argc, argv);
-    QApplication::setStyle(QStyleFactory::create("Fusion"));
-    QApplication::setFont(QFont("DejaVu Sans", 10));
-  }
-
   ModalAnswer show(const ModalRequest& request) {
     ensureApplication();
     QDialog dialog;
@@ -135,16 +108,11 @@ private:
     }
     layout->addWidget(buttons);
 
-    if (const char* shot = std::getenv("OSTREL_SCREENSHOT"); shot != nullptr && *shot != '\0') {
-      // Once the dialog is on the screen: save it, then answer with the default button.
-      const QString file = QString::fromLocal8Bit(shot);
-      QTimer::singleShot(0, &dialog, [&dialog, file, defaultButton] {
-        QApplication::processEvents();
-        dialog.grab().save(file, "PNG");
-        if (defaultButton != nullptr) defaultButton->click();
-        else dialog.reject();
-      });
-    }
+    // A test's picture: answered with the default button once saved.
+    screenshotWhenShown(dialog, [&dialog, defaultButton] {
+      if (defaultButton != nullptr) defaultButton->click();
+      else dialog.reject();
+    });
 
     const bool accepted = dialog.exec() == QDialog::Accepted;
     ModalAnswer answer;
@@ -158,10 +126,10 @@ private:
 };
 
 }  // namespace
-}  // namespace ostrel::ui
 
-extern "C" __attribute__((visibility("default"))) ostrel::ui::ModalPresenter* ostrel_desktop_presenter(int version) {
-  if (version != ostrel::ui::kDesktopModuleVersion) return nullptr;
-  static ostrel::ui::QtPresenter presenter;
-  return &presenter;
+ModalPresenter& qtPresenter() {
+  static QtPresenter presenter;
+  return presenter;
 }
+
+}  // namespace ostrel::ui

@@ -6,7 +6,9 @@
 
 #include "DesktopModule.h"
 #include "ostrel/platform/Executable.h"
+#include "ostrel/ui/Forms.h"
 #include "ostrel/ui/ModalRun.h"
+#include "ostrel/ui/StdCtrls.h"
 
 namespace ostrel::ui {
 
@@ -40,15 +42,19 @@ bool loadDesktop(std::string& error) {
   if (!loaded.tried) {
     loaded.tried = true;
     const std::string path = modulePath();
-    // Kept loaded for the rest of the process: its presenter and the toolkit live as long.
+    // Kept loaded for the rest of the process: its presenter, its widget set and the toolkit live
+    // as long.
     void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr) {
       const char* why = ::dlerror();
       loaded.error = why != nullptr ? why : path + ": cannot be loaded";
     } else if (auto entry = reinterpret_cast<DesktopModuleEntry>(::dlsym(module, kDesktopModuleEntry))) {
-      ModalPresenter* presenter = entry(kDesktopModuleVersion);
-      if (presenter != nullptr) {
-        setModalPresenter(presenter);
+      const DesktopModule* desktop = entry(kDesktopModuleVersion);
+      if (desktop != nullptr) {
+        setModalPresenter(desktop->presenter);
+        SetWidgetset(desktop->widgetset);
+        // Timers made before there was a widget set run on it from now on.
+        for (TTimer* timer : Application().Timers()) timer->Updated();
         loaded.ok = true;
       } else {
         loaded.error = path + ": the module is of another version";

@@ -1,18 +1,26 @@
 // The contract between the runtime and its desktop module: one C entry point that takes the
-// runtime's contract version and returns the module's presenter (nullptr for another version).
-// Both sides are built from this tree by the same compiler, so the presenter's C++ interface
-// (ModalRun.h) crosses the boundary as it is.
+// runtime's contract version and returns what the module provides (nullptr for another version):
+// the presenter of modal runs (ModalRun.h) and the widget set that draws controls (Controls.h).
+// Both sides are built from this tree by the same compiler, so these C++ interfaces cross the
+// boundary as they are; the module calls back into the component layer through the symbols the
+// runtime exports for it (cmake: ostrel_desktop_host).
 #pragma once
 
 namespace ostrel::ui {
 
 class ModalPresenter;
+class Widgetset;
+
+struct DesktopModule {
+  ModalPresenter* presenter = nullptr;
+  Widgetset* widgetset = nullptr;
+};
 
 inline constexpr const char* kDesktopModuleFile = "libostrel_desktop.so";
-inline constexpr const char* kDesktopModuleEntry = "ostrel_desktop_presenter";
-// Raised whenever the types the presenter sees change.
-inline constexpr int kDesktopModuleVersion = 1;
+inline constexpr const char* kDesktopModuleEntry = "ostrel_desktop_module";
+// Raised whenever the types the module sees change.
+inline constexpr int kDesktopModuleVersion = 2;
 
-using DesktopModuleEntry = ModalPresenter* (*)(int version);
+using DesktopModuleEntry = const DesktopModule* (*)(int version);
 
 }  // namespace ostrel::ui

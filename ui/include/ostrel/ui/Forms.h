@@ -372,6 +372,7 @@ public:
   // ---- For timers and forms ------------------------------------------------------------------
   void AddTimer(TTimer* timer);
   void RemoveTimer(TTimer* timer);
+  const std::vector<TTimer*>& Timers() const { return timers_; }
   // Fires the timers whose time has come (when no widget set runs them).
   void FireDueTimers();
   // Forms given to Release, destroyed at the next ProcessMessages or the end of a modal run.

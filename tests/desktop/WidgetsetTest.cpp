@@ -1,0 +1,277 @@
+// The widget set of the desktop module, driven through Qt as a person would (clicks, keys, menu
+// entries): built controls are shown by the loaded module, and what happens on the widgets must
+// reach the controls and their handlers. Runs on a display (Xvfb) or Qt's offscreen platform.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <stdexcept>
+
+#include "ostrel/ui/Desktop.h"
+#include "ostrel/ui/Forms.h"
+#include "ostrel/ui/StdCtrls.h"
+
+namespace ui = ostrel::ui;
+
+namespace {
+
+class WidgetsetTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    std::string error;
+    ASSERT_TRUE(ui::loadDesktop(error)) << error;
+    ASSERT_NE(ui::CurrentWidgetset(), nullptr);
+  }
+
+  WidgetsetTest() {
+    form->SetName("frmTest");
+    form->SetText("Test");
+    button->SetName("btnPress");
+    button->SetParent(form);
+    button->SetBounds(10, 40, 90, 28);
+    button->SetText("Press");
+    label->SetName("lblStatus");
+    label->SetParent(form);
+    label->SetText("waiting");
+  }
+  ~WidgetsetTest() override {
+    if (*alive) delete form;
+  }
+
+  // The native widget of a control of the form, found by the control's name.
+  template <class Widget>
+  Widget* widget(const char* name) {
+    for (QWidget* window : QApplication::topLevelWidgets())
+      if (window->objectName() == "frmTest" && window->isVisible())
+        if (auto* found = window->findChild<Widget*>(name)) return found;
+    return nullptr;
+  }
+
+  // Runs `action` once the form is up and modal (from a timer of the form).
+  void whenShown(std::function<void()> action) {
+    auto* timer = new ui::TTimer(form);
+    timer->SetInterval(10);
+    timer->OnTimer = [timer, action](ui::TComponent&) {
+      timer->SetEnabled(false);
+      action();
+    };
+    timer->Updated();
+  }
+
+  ui::TForm* form = new ui::TForm(nullptr);
+  std::shared_ptr<bool> alive = form->AliveFlag();
+  ui::TButton* button = new ui::TButton(form);
+  ui::TLabel* label = new ui::TLabel(form);
+};
+
+TEST_F(WidgetsetTest, TimerFiresWhileTheFormIsModal) {
+  int ticks = 0;
+  auto* timer = new ui::TTimer(form);
+  timer->SetInterval(5);
+  timer->OnTimer = [&](ui::TComponent&) {
+    if (++ticks == 3) form->SetModalResult(ui::mrOk);
+  };
+  timer->Updated();
+  EXPECT_EQ(form->ShowModal(), ui::mrOk);
+  EXPECT_EQ(ticks, 3);
+  EXPECT_FALSE(form->Visible());
+}
+
+TEST_F(WidgetsetTest, ClickOnTheButtonRunsItsHandlerWhichClosesTheForm) {
+  button->OnClick = [&](ui::TComponent&) {
+    label->SetText("clicked");
+    form->Close();
+  };
+  whenShown([&] {
+    auto* press = widget<QAbstractButton>("btnPress");
+    ASSERT_NE(press, nullptr);
+    press->click();
+  });
+  EXPECT_EQ(form->ShowModal(), ui::mrCancel);
+  EXPECT_EQ(label->Text(), "clicked");
+}
+
+TEST_F(WidgetsetTest, ButtonModalResultAndTheLabelShownMatchTheState) {
+  button->ModalResult = ui::mrYes;
+  std::string shown;
+  whenShown([&] {
+    label->SetText("now & then");
+    if (auto* text = widget<QLabel>("lblStatus")) shown = text->text().toStdString();
+    widget<QAbstractButton>("btnPress")->click();
+  });
+  EXPECT_EQ(form->ShowModal(), ui::mrYes);
+  EXPECT_EQ(shown, "now  then");  // "& " marks nothing: the "&" goes, as the desktop library shows it
+}
+
+TEST_F(WidgetsetTest, TypedKeysReachTheEditAndItsHandlers) {
+  auto* edit = new ui::TEdit(form);
+  edit->SetName("edtName");
+  edit->SetParent(form);
+  edit->SetCharCase(1);  // ecUpperCase
+  std::string changes, keys;
+  edit->OnChange = [&](ui::TComponent&) { changes += edit->Text() + ";"; };
+  edit->OnKeyDown = [&](ui::TComponent&, uint16_t& key, uint16_t) { keys += std::to_string(key) + ","; };
+  edit->OnKeyPress = [&](ui::TComponent&, char& c) {
+    if (c == 'x') c = '\0';  // swallowed
+  };
+  whenShown([&] {
+    QLineEdit* line = widget<QLineEdit>("edtName");
+    ASSERT_NE(line, nullptr);
+    for (const char* typed : {"a", "x", "b"}) {
+      const int key = Qt::Key_A + (typed[0] - 'a');
+      QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString::fromLatin1(typed));
+      QApplication::sendEvent(line, &press);
+    }
+    form->SetModalResult(ui::mrOk);
+  });
+  EXPECT_EQ(form->ShowModal(), ui::mrOk);
+  EXPECT_EQ(edit->Text(), "AB");
+  EXPECT_EQ(changes, "A;AB;");
+  EXPECT_EQ(keys, "65,88,66,");
+}
+
+TEST_F(WidgetsetTest, PickedListItemAndCheckBoxComeBackAsUserChanges) {
+  auto* list = new ui::TListBox(form);
+  list->SetName("lstColour");
+  list->SetParent(form);
+  list->SetBounds(120, 10, 100, 80);
+  for (const char* item : {"red", "2", "green"}) list->Items().Add(item);
+  auto* check = new ui::TCheckBox(form);
+  check->SetName("chkKeep");
+  check->SetParent(form);
+  check->SetBounds(10, 80, 100, 22);
+  int listClicks = 0;
+  list->OnClick = [&](ui::TComponent&) { ++listClicks; };
+  whenShown([&] {
+    // Item 2 is named "green"; item 1 is named "2", which a picked index must not be taken for.
+    widget<QListWidget>("lstColour")->setCurrentRow(1);
+    widget<QAbstractButton>("chkKeep")->click();
+    form->SetModalResult(ui::mrOk);
+  });
+  EXPECT_EQ(form->ShowModal(), ui::mrOk);
+  EXPECT_EQ(list->ItemIndex(), 1);
+  EXPECT_EQ(listClicks, 1);
+  EXPECT_TRUE(check->Checked());
+}
+
+TEST_F(WidgetsetTest, MenuEntryClicksItsItem) {
+  auto* menu = new ui::TMainMenu(form);
+  auto* file = new ui::TMenuItem(form);
+  file->SetCaption("&File");
+  auto* quit = new ui::TMenuItem(form);
+  quit->SetCaption("&Quit");
+  menu->Items().Add(file);
+  file->Add(quit);
+  form->SetMenu(menu);
+  quit->OnClick = [&](ui::TComponent&) {
+    // The entry frees the menu it belongs to while Qt still sends its signal.
+    delete menu;
+    form->SetModalResult(ui::mrAbort);
+  };
+  whenShown([&] {
+    QMenuBar* bar = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets())
+      if (window->objectName() == "frmTest") bar = window->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->actions().size(), 1);
+    QMenu* fileMenu = bar->actions()[0]->menu();
+    ASSERT_NE(fileMenu, nullptr);
+    fileMenu->actions()[0]->trigger();
+  });
+  EXPECT_EQ(form->ShowModal(), ui::mrAbort);
+  EXPECT_EQ(form->Menu(), nullptr);
+}
+
+TEST_F(WidgetsetTest, RightClickOpensTheFormsPopupMenu) {
+  auto* popup = new ui::TPopupMenu(form);
+  auto* item = new ui::TMenuItem(form);
+  item->SetCaption("&Refresh");
+  popup->Items().Add(item);
+  form->SetPopupMenu(popup);
+  item->OnClick = [&](ui::TComponent&) { form->SetModalResult(ui::mrRetry); };
+  whenShown([&] {
+    // The item is picked from the open menu, as a person would with the keyboard.
+    whenShown([] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      ASSERT_NE(menu, nullptr);
+      menu->setActiveAction(menu->actions()[0]);
+      QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+      QApplication::sendEvent(menu, &enter);
+    });
+    // On the label, which has no menu of its own: the form's opens.
+    QLabel* status = widget<QLabel>("lblStatus");
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(2, 2), status->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(status, &click);
+  });
+  EXPECT_EQ(form->ShowModal(), ui::mrRetry);
+  EXPECT_EQ(popup->PopupComponent, form);
+}
+
+TEST_F(WidgetsetTest, ExceptionOfAHandlerEndsTheRunAndComesOutOfShowModal) {
+  button->OnClick = [](ui::TComponent&) { throw std::runtime_error("boom"); };
+  whenShown([&] { widget<QAbstractButton>("btnPress")->click(); });
+  try {
+    form->ShowModal();
+    FAIL() << "ShowModal returned";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "boom");
+  }
+  // Nothing of the failure stays behind: the next run is a run like any other.
+  button->OnClick = nullptr;
+  button->ModalResult = ui::mrOk;
+  whenShown([&] { widget<QAbstractButton>("btnPress")->click(); });
+  EXPECT_EQ(form->ShowModal(), ui::mrOk);
+}
+
+TEST_F(WidgetsetTest, HandlerFreesTheModalFormItRunsIn) {
+  button->OnClick = [&](ui::TComponent&) { delete form; };
+  whenShown([&] { widget<QAbstractButton>("btnPress")->click(); });
+  EXPECT_EQ(form->ShowModal(), ui::mrCancel);
+  EXPECT_FALSE(*alive);
+  // Qt deletes the widgets once the event that freed them has returned.
+  ui::Application().ProcessMessages();
+}
+
+TEST_F(WidgetsetTest, HandlersFreeTheControlsTheyRunFor) {
+  auto* list = new ui::TListBox(form);
+  list->SetName("lstGone");
+  list->SetParent(form);
+  list->Items().Add("one");
+  list->Items().Add("two");
+  list->OnClick = [&](ui::TComponent&) { delete list; };
+  button->OnClick = [&](ui::TComponent&) {
+    delete button;
+    form->SetModalResult(ui::mrOk);
+  };
+  whenShown([&] {
+    widget<QListWidget>("lstGone")->setCurrentRow(1);
+    widget<QAbstractButton>("btnPress")->click();
+  });
+  EXPECT_EQ(form->ShowModal(), ui::mrOk);
+  EXPECT_EQ(form->ControlCount(), 1);  // the label is left
+  ui::Application().ProcessMessages();
+}
+
+TEST_F(WidgetsetTest, ProcessMessagesDeliversWaitingEvents) {
+  form->Show();
+  int ticks = 0;
+  auto* timer = new ui::TTimer(form);
+  timer->SetInterval(1);
+  timer->OnTimer = [&](ui::TComponent&) { ++ticks; };
+  timer->Updated();
+  while (ticks < 2) ui::Application().ProcessMessages();
+  timer->SetEnabled(false);
+  EXPECT_GE(ticks, 2);
+  form->Hide();
+}
+
+}  // namespace

@@ -1,0 +1,52 @@
+#include "QtSupport.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QPixmap>
+#include <QPointer>
+#include <QSaveFile>
+#include <QStyleFactory>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdlib>
+
+namespace ostrel::ui {
+
+void ensureApplication() {
+  if (QApplication::instance() != nullptr) return;
+  static int argc = 1;
+  static char name[] = "ostrel";
+  static char* argv[] = {name, nullptr};
+  // Never destroyed: the toolkit lives until the process ends, like the module.
+  new QApplication(argc, argv);
+  QApplication::setStyle(QStyleFactory::create("Fusion"));
+  QApplication::setFont(QFont("DejaVu Sans", 10));
+  // Windows come and go as scripts decide; the last one closing ends nothing.
+  QApplication::setQuitOnLastWindowClosed(false);
+}
+
+std::string utf8(const QString& s) {
+  const QByteArray bytes = s.toUtf8();
+  return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+bool screenshotWhenShown(QWidget& window, std::function<void()> answer) {
+  const char* shot = std::getenv("OSTREL_SCREENSHOT");
+  if (shot == nullptr || *shot == '\0') return false;
+  const QString file = QString::fromLocal8Bit(shot);
+  QPointer<QWidget> target(&window);
+  QTimer::singleShot(0, &window, [target, file, answer = std::move(answer)] {
+    // Lets the window finish laying itself out before it is drawn into the file.
+    QApplication::processEvents();
+    if (target) {
+      // Written beside the file and renamed, so a reader never sees half a picture.
+      QSaveFile out(file);
+      if (out.open(QIODevice::WriteOnly) && target->grab().save(&out, "PNG")) out.commit();
+    }
+    answer();
+  });
+  return true;
+}
+
+}  // namespace ostrel::ui
