@@ -1,8 +1,9 @@
 // Modal runs shown as Qt dialogs.
 //
-// One dialog form serves every request until the dedicated dialogs exist: the caption, the text,
-// the prompt, an editor per field (secret fields masked), the items as a list, and a button per
-// answer. Closing the window cancels.
+// The standard kinds (message and input boxes, file, folder and colour dialogs) are the desktop's
+// own dialogs (QtStandardDialogs.h). One dialog form serves every other request: the caption, the
+// text, the prompt, an editor per field (secret fields masked), the items as a list, and a button
+// per answer. Closing the window cancels.
 //
 // OSTREL_SCREENSHOT (tests): names a PNG file; each dialog, once it is on the screen, is saved
 // there and then answered with its default button, so a test can look at it without a person.
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "QtDesktop.h"
+#include "QtStandardDialogs.h"
 #include "QtSupport.h"
 #include "ostrel/ui/ModalRun.h"
 
@@ -49,6 +51,7 @@ public:
 private:
   ModalAnswer show(const ModalRequest& request) {
     ensureApplication();
+    if (std::optional<ModalAnswer> answer = presentStandardDialog(request)) return *answer;
     QDialog dialog;
     dialog.setWindowTitle(qs(request.caption));
     auto* layout = new QVBoxLayout(&dialog);
