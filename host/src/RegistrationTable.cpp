@@ -4,13 +4,19 @@
 #include <memory>
 
 #include "ostrel/dialogs/SimpleDialogs.h"
+#include "ostrel/host/MacroStrings.h"
 #include "ostrel/hostlib/DebugText.h"
+#include "ostrel/hostlib/DesktopFunctions.h"
 #include "ostrel/hostlib/DirFunctions.h"
 #include "ostrel/hostlib/FileFunctions.h"
 #include "ostrel/hostlib/ListFunctions.h"
 #include "ostrel/hostlib/PathFunctions.h"
 #include "ostrel/hostlib/RandomFunctions.h"
+#include "ostrel/hostlib/RegistryFunctions.h"
+#include "ostrel/hostlib/ShellFunctions.h"
 #include "ostrel/hostlib/StringFunctions.h"
+#include "ostrel/hostlib/SystemFunctions.h"
+#include "ostrel/hostlib/VersionFunctions.h"
 #include "ostrel/net/NetFunctions.h"
 #include "ostrel/storage/Base64.h"
 #include "ostrel/storage/Blowfish.h"
@@ -58,14 +64,13 @@ void newListResultRow(vm::TPSExec& exec, std::string_view name) {
       nullptr, nullptr, std::string(1, '\x01'));
 }
 
-// Rows without a binder wait for their routines: Shell, system, registry, version and sound
-// functions; dialogs; CTD functions; image slots; macro
-// strings and attachments.
+// Rows without a binder wait for their routines: the clipboard, the screen size and media command
+// strings; dialogs; CTD functions; image slots; attachments.
 constexpr std::array<HostFunctionRow, 217> kFunctions = {{
-    {"strReturnSystemDir", "function strReturnSystemDir(const DirName : String) : String; ", nullptr},  // 1
-    {"strGetWindowsDirectory", "function strGetWindowsDirectory : String;", nullptr},  // 2
-    {"strGetUserName", "function strGetUserName : String;", nullptr},  // 3
-    {"strGetComputerName", "function strGetComputerName : String;", nullptr},  // 4
+    {"strReturnSystemDir", "function strReturnSystemDir(const DirName : String) : String; ", &vm::RegisterHostFunction<&hostlib::strReturnSystemDir>},  // 1
+    {"strGetWindowsDirectory", "function strGetWindowsDirectory : String;", &vm::RegisterHostFunction<&hostlib::strGetWindowsDirectory>},  // 2
+    {"strGetUserName", "function strGetUserName : String;", &vm::RegisterHostFunction<&hostlib::strGetUserName>},  // 3
+    {"strGetComputerName", "function strGetComputerName : String;", &vm::RegisterHostFunction<&hostlib::strGetComputerName>},  // 4
     {"strMakeTempFile", "function strMakeTempFile(const Extension: string): string;", &vm::RegisterHostFunction<&hostlib::strMakeTempFile>},  // 5
     {"strGetTempPath", "function strGetTempPath: String;", &vm::RegisterHostFunction<&hostlib::strGetTempPath>},  // 6
     {"strTrim", "function strTrim(str : String): String;", &vm::RegisterHostFunction<&hostlib::strTrim>},  // 7
@@ -90,7 +95,7 @@ constexpr std::array<HostFunctionRow, 217> kFunctions = {{
     {"strFileToString", "function strFileToString(const Filename:  string) : string;", &vm::RegisterHostFunction<&hostlib::strFileToString>},  // 26
     {"strStripHTML", "function strStripHTML(s : String) : String;", &vm::RegisterHostFunction<&hostlib::strStripHTML>},  // 27
     {"strGenerateGUID", "function strGenerateGUID : string;", &vm::RegisterHostFunction<&hostlib::strGenerateGUID>},  // 28
-    {"strMacroString", "function strMacroString(Const s : String) : String;", nullptr},  // 29
+    {"strMacroString", "function strMacroString(Const s : String) : String;", &vm::RegisterHostFunction<&strMacroString>},  // 29
     {"strChangeFileExt", "function strChangeFileExt(const filename, ext : String) : String;", &vm::RegisterHostFunction<&hostlib::strChangeFileExt>},  // 30
     {"strChangeFileRoot", "function strChangeFileRoot(const fname : String; const OldRoot, NewRoot : String) : String;", &vm::RegisterHostFunction<&hostlib::strChangeFileRoot>},  // 31
     {"strChangeFilePath", "function strChangeFilePath(const fname : String; const NewPath : String) : String;", &vm::RegisterHostFunction<&hostlib::strChangeFilePath>},  // 32
@@ -108,12 +113,12 @@ constexpr std::array<HostFunctionRow, 217> kFunctions = {{
     {"WriteLn", "procedure WriteLn(const lne : String);", &vm::RegisterHostFunction<&hostlib::debugWrite>},  // 44
     {"debugLog", "procedure debugLog(const lne : String);", &vm::RegisterHostFunction<&hostlib::debugLog>},  // 45
     {"debugSave", "procedure debugSave(const fname : String);", &vm::RegisterHostFunction<&hostlib::debugSave>},  // 46
-    {"ShellRun", "procedure ShellRun(cmdline, params : String; WindowType : Integer);", nullptr},  // 47
-    {"ShellRunWait", "procedure ShellRunWait(cmdline, params : String; WindowType : Integer);", nullptr},  // 48
-    {"ShellVerb", "procedure ShellVerb(Verb, Document : String);", nullptr},  // 49
-    {"ShellVerbParams", "procedure ShellVerbParams(Verb, Document, Params : String);", nullptr},  // 50
-    {"shellOpen", "procedure shellOpen(const doc : String);", nullptr},  // 51
-    {"shellRunCommand", "function shellRunCommand(const cmdline : String; var outstr : String) : Boolean;", nullptr},  // 52
+    {"ShellRun", "procedure ShellRun(cmdline, params : String; WindowType : Integer);", &vm::RegisterHostFunction<&hostlib::ShellRun>},  // 47
+    {"ShellRunWait", "procedure ShellRunWait(cmdline, params : String; WindowType : Integer);", &vm::RegisterHostFunction<&hostlib::ShellRunWait>},  // 48
+    {"ShellVerb", "procedure ShellVerb(Verb, Document : String);", &vm::RegisterHostFunction<&hostlib::ShellVerb>},  // 49
+    {"ShellVerbParams", "procedure ShellVerbParams(Verb, Document, Params : String);", &vm::RegisterHostFunction<&hostlib::ShellVerbParams>},  // 50
+    {"shellOpen", "procedure shellOpen(const doc : String);", &vm::RegisterHostFunction<&hostlib::shellOpen>},  // 51
+    {"shellRunCommand", "function shellRunCommand(const cmdline : String; var outstr : String) : Boolean;", &vm::RegisterHostFunction<&hostlib::shellRunCommand>},  // 52
     {"DoOpen", "function DoOpen(const title, filter, path : String) : String;", &vm::RegisterHostFunction<&dialogs::DoOpen>},  // 53
     {"DoSave", "function DoSave(const title, filter, path, defaultExt : String) : String;", &vm::RegisterHostFunction<&dialogs::DoSave>},  // 54
     {"dlgOpen", "function dlgOpen(Title, Filter : String) : String;", &vm::RegisterHostFunction<&dialogs::dlgOpen>},  // 55
@@ -150,7 +155,7 @@ constexpr std::array<HostFunctionRow, 217> kFunctions = {{
     {"Randomize", "procedure Randomize;", &vm::RegisterHostFunction<&hostlib::Randomize>},  // 86
     {"Random", "function Random(const range : Integer) : Integer;", &vm::RegisterHostFunction<&hostlib::Random>},  // 87
     {"FileExistsUTF8", "function FileExistsUTF8(const Filename : String) : Boolean;", &vm::RegisterHostFunction<&hostlib::FileExistsUTF8>},  // 88
-    {"Sleep", "procedure Sleep(const Milliseconds : Integer);", nullptr},  // 89
+    {"Sleep", "procedure Sleep(const Milliseconds : Integer);", &vm::RegisterHostFunction<&hostlib::Sleep>},  // 89
     {"Backslash", "function Backslash(const Path : String) : String;", &vm::RegisterHostFunction<&hostlib::Backslash>},  // 90
     {"FileDateTodateTime", "function FileDateTodateTime(FileDate : LongInt) : TDateTime;", &vm::RegisterHostFunction<&hostlib::FileDateTodateTime>},  // 91
     {"SetCurrentDir", "procedure SetCurrentDir(Directory : string);", &vm::RegisterHostFunction<&hostlib::SetCurrentDir>},  // 92
@@ -202,17 +207,17 @@ constexpr std::array<HostFunctionRow, 217> kFunctions = {{
     {"listAppend", "procedure listAppend(var FromList, ToList : TStringList);", kListRow<&hostlib::listAppend>},  // 138
     {"listCreate", "procedure listCreate(var Lst : TStringList);", kListRow<&createRow>},  // 139
     {"listReverse", "procedure listReverse(var Lst : TStringList);", kListRow<&hostlib::listReverse>},  // 140
-    {"sysWallpaper", "procedure sysWallpaper(const Filename : String; const style : Integer);", nullptr},  // 141
-    {"sysParamCount", "function sysParamCount : Integer;", nullptr},  // 142
-    {"sysParamString", "function sysParamString(const idx : Integer) : String;", nullptr},  // 143
-    {"sysGetEnvVar", "function sysGetEnvVar(const Variable : String) : String;", nullptr},  // 144
-    {"sysSetEnvVar", "procedure sysSetEnvVar(const Variable, Value : String);", nullptr},  // 145
+    {"sysWallpaper", "procedure sysWallpaper(const Filename : String; const style : Integer);", &vm::RegisterHostFunction<&hostlib::sysWallpaper>},  // 141
+    {"sysParamCount", "function sysParamCount : Integer;", &vm::RegisterHostFunction<&hostlib::sysParamCount>},  // 142
+    {"sysParamString", "function sysParamString(const idx : Integer) : String;", &vm::RegisterHostFunction<&hostlib::sysParamString>},  // 143
+    {"sysGetEnvVar", "function sysGetEnvVar(const Variable : String) : String;", &vm::RegisterHostFunction<&hostlib::sysGetEnvVar>},  // 144
+    {"sysSetEnvVar", "procedure sysSetEnvVar(const Variable, Value : String);", &vm::RegisterHostFunction<&hostlib::sysSetEnvVar>},  // 145
     {"sysClipboardSetText", "procedure sysClipboardSetText(const txt : String);", nullptr},  // 146
     {"sysClipboardGetText", "function sysClipboardGetText: String;", nullptr},  // 147
     {"sysScreenSize", "procedure sysScreenSize(var w, h : Integer);", nullptr},  // 148
     {"sysAttachToScript", "procedure sysAttachToScript(const script, fname : String);", nullptr},  // 149
     {"sysExtractFileFromScript", "procedure sysExtractFileFromScript(const script, fname, output : String);", nullptr},  // 150
-    {"sndPlaySound", "procedure sndPlaySound(FileName: string);", nullptr},  // 151
+    {"sndPlaySound", "procedure sndPlaySound(FileName: string);", &vm::RegisterHostFunction<&hostlib::sndPlaySound>},  // 151
     {"sndMCIString", "procedure sndMCIString(const str : String);", nullptr},  // 152
     {"iniReadString", "function iniReadString(const filename, section, variable, default : String) : String;", &vm::RegisterHostFunction<&storage::iniReadString>},  // 153
     {"iniWriteString", "Procedure iniWriteString(const filename, section, variable, Value : String);", &vm::RegisterHostFunction<&storage::iniWriteString>},  // 154
@@ -250,26 +255,26 @@ constexpr std::array<HostFunctionRow, 217> kFunctions = {{
     {"imgDrawText", "procedure imgDrawText(const idx : Integer; const x, y : Integer; const txt : String);", nullptr},  // 186
     {"imgDrawImage", "procedure imgDrawImage(const DestIdx, SourceIDX : Integer; const x, y : Integer);", nullptr},  // 187
     {"imgDuplicateImage", "procedure imgDuplicateImage(const DestIdx, SourceIDX : Integer);", nullptr},  // 188
-    {"regReadString", "function regReadString(root : Integer; Path, value : String) : String;", nullptr},  // 189
-    {"regWriteString", "function regWriteString(root : Integer; Path, value, val : String) : Boolean;", nullptr},  // 190
-    {"regReadInteger", "function regReadInteger(root : Integer; Path, value : String) : Integer;", nullptr},  // 191
-    {"regWriteInteger", "function regWriteInteger(root : Integer; Path, value : String; val : Integer) : Boolean;", nullptr},  // 192
-    {"regCreateKey", "function regCreateKey(root : Integer; Key : String) : Boolean;", nullptr},  // 193
-    {"regDeleteKey", "function regDeleteKey(root : Integer; Key : String) : Boolean;", nullptr},  // 194
-    {"regDeleteValue", "function regDeleteValue(root : Integer; Key, Value : String) : Boolean;", nullptr},  // 195
-    {"verGetDottedVersion", "function verGetDottedVersion(Const fname : String) : String;", nullptr},  // 196
-    {"verGetProductVersion", "function verGetProductVersion(const fname : String) : String;", nullptr},  // 197
-    {"verGetComments", "function verGetComments(const fname : String) : String;", nullptr},  // 198
-    {"verGetCompanyName", "function verGetCompanyName(const fname : String) : String;", nullptr},  // 199
-    {"verGetFileDescription", "function verGetFileDescription(const fname : String) : String;", nullptr},  // 200
-    {"verGetFileVersion", "function verGetFileVersion(const fname : String) : String;", nullptr},  // 201
-    {"verGetInternalName", "function verGetInternalName(const fname : String) : String;", nullptr},  // 202
-    {"verGetLegalCopyright", "function verGetLegalCopyright(const fname : String) : String;", nullptr},  // 203
-    {"verGetLegalTrademarks", "function verGetLegalTrademarks(const fname : String) : String;", nullptr},  // 204
-    {"verGetOriginalFilename", "function verGetOriginalFilename(const fname : String) : String;", nullptr},  // 205
-    {"verGetPrivateBuild", "function verGetPrivateBuild(const fname : String) : String;", nullptr},  // 206
-    {"verGetProductName", "function verGetProductName(const fname : String) : String;", nullptr},  // 207
-    {"verGetSpecialBuild", "function verGetSpecialBuild(const fname : String) : String;", nullptr},  // 208
+    {"regReadString", "function regReadString(root : Integer; Path, value : String) : String;", &vm::RegisterHostFunction<&hostlib::regReadString>},  // 189
+    {"regWriteString", "function regWriteString(root : Integer; Path, value, val : String) : Boolean;", &vm::RegisterHostFunction<&hostlib::regWriteString>},  // 190
+    {"regReadInteger", "function regReadInteger(root : Integer; Path, value : String) : Integer;", &vm::RegisterHostFunction<&hostlib::regReadInteger>},  // 191
+    {"regWriteInteger", "function regWriteInteger(root : Integer; Path, value : String; val : Integer) : Boolean;", &vm::RegisterHostFunction<&hostlib::regWriteInteger>},  // 192
+    {"regCreateKey", "function regCreateKey(root : Integer; Key : String) : Boolean;", &vm::RegisterHostFunction<&hostlib::regCreateKey>},  // 193
+    {"regDeleteKey", "function regDeleteKey(root : Integer; Key : String) : Boolean;", &vm::RegisterHostFunction<&hostlib::regDeleteKey>},  // 194
+    {"regDeleteValue", "function regDeleteValue(root : Integer; Key, Value : String) : Boolean;", &vm::RegisterHostFunction<&hostlib::regDeleteValue>},  // 195
+    {"verGetDottedVersion", "function verGetDottedVersion(Const fname : String) : String;", &vm::RegisterHostFunction<&hostlib::verGetDottedVersion>},  // 196
+    {"verGetProductVersion", "function verGetProductVersion(const fname : String) : String;", &vm::RegisterHostFunction<&hostlib::verGetProductVersion>},  // 197
+    {"verGetComments", "function verGetComments(const fname : String) : String;", &vm::RegisterHostFunction<&hostlib::verGetComments>},  // 198
+    {"verGetCompanyName", "function verGetCompanyName(const fname : String) : String;", &vm::RegisterHostFunction<&hostlib::verGetCompanyName>},  // 199
+    {"verGetFileDescription", "function verGetFileDescription(const fname : String) : String;", &vm::RegisterHostFunction<&hostlib::verGetFileDescription>},  // 200
+    {"verGetFileVersion", "function verGetFileVersion(const fname : String) : String;", &vm::RegisterHostFunction<&hostlib::verGetFileVersion>},  // 201
+    {"verGetInternalName", "function verGetInternalName(const fname : String) : String;", &vm::RegisterHostFunction<&hostlib::verGetInternalName>},  // 202
+    {"verGetLegalCopyright", "function verGetLegalCopyright(const fname : String) : String;", &vm::RegisterHostFunction<&hostlib::verGetLegalCopyright>},  // 203
+    {"verGetLegalTrademarks", "function verGetLegalTrademarks(const fname : String) : String;", &vm::RegisterHostFunction<&hostlib::verGetLegalTrademarks>},  // 204
+    {"verGetOriginalFilename", "function verGetOriginalFilename(const fname : String) : String;", &vm::RegisterHostFunction<&hostlib::verGetOriginalFilename>},  // 205
+    {"verGetPrivateBuild", "function verGetPrivateBuild(const fname : String) : String;", &vm::RegisterHostFunction<&hostlib::verGetPrivateBuild>},  // 206
+    {"verGetProductName", "function verGetProductName(const fname : String) : String;", &vm::RegisterHostFunction<&hostlib::verGetProductName>},  // 207
+    {"verGetSpecialBuild", "function verGetSpecialBuild(const fname : String) : String;", &vm::RegisterHostFunction<&hostlib::verGetSpecialBuild>},  // 208
     {"CTDGetSectionList", "procedure CTDGetSectionList(const fname : String; var lst : TStringList);", nullptr},  // 209
     {"CTDGetSection", "procedure CTDGetSection(const fname, SectionName : String; var lst : TStringList);", nullptr},  // 210
     {"CTDAddSection", "procedure CTDAddSection(const fname, SectionName : String; var SectionContent : TStringList);", nullptr},  // 211

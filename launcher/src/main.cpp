@@ -10,7 +10,10 @@ namespace {
 class RuntimeHost final : public ostrel::launcher::ScriptHost {
  public:
   void setScriptFileName(const std::string& path) override { ostrel::host::setScriptFileName(path); }
-  void setMainFileName(const std::string& path) override { form_.sysScript.MainFileName = path; }
+  void setMainFileName(const std::string& path) override {
+    form_.sysScript.MainFileName = path;
+    ostrel::host::setScriptTextFileName(path);
+  }
   void setConfigFile(const std::string& path) override { form_.ConfigFile = path; }
   bool RunScript(const std::vector<std::string>& lines) override { return form_.RunScript(lines); }
   std::string Messages() const override { return form_.Messages; }

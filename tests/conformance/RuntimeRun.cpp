@@ -31,6 +31,9 @@ RuntimeOutcome runOnRuntimeHost(const std::filesystem::path& script, uint64_t in
     test::writeFile(copy, text);
     // The run starts in the script's folder, so the files it makes by relative names are its own.
     std::filesystem::current_path(folder.path());
+    // Its registry is its own, and documents and programs it opens are recorded, not opened.
+    test::ScopedEnv registry{"OSTREL_REGISTRY", folder.file("registry.db")};
+    test::ScopedEnv transcript{"OSTREL_TRANSCRIPT", folder.file("transcript.jsonl")};
 
     host::TfrmRuntime form;
     form.sysScript.MainFileName = copy;

@@ -7,7 +7,7 @@ OSTREL_PACKAGES=(
   zlib1g-dev libssl-dev libffi-dev libzip-dev libbz2-dev liblzma-dev
   zip bzip2 xz-utils
   qt6-base-dev fonts-dejavu-core xvfb xauth imagemagick
-  libcurl4-openssl-dev python3-pyftpdlib openssl iproute2 procps
+  libcurl4-openssl-dev libsqlite3-dev python3-pyftpdlib openssl iproute2 procps
 )
 
 ostrel_install_packages() {

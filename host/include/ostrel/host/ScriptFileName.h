@@ -11,4 +11,9 @@ namespace ostrel::host {
 const std::string& scriptFileName();
 void setScriptFileName(std::string name);
 
+// The file that holds the script's text and properties: the script file of a plain run, the
+// temporary copy of the payload in a bound runtime. "" until the launcher sets it.
+const std::string& scriptTextFileName();
+void setScriptTextFileName(std::string name);
+
 }  // namespace ostrel::host
