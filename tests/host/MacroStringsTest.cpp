@@ -24,7 +24,14 @@ MacroContext contextFor(const std::string& script, const std::string& properties
   return MacroContext{script, properties, [] { return fixedMoment(); }};
 }
 
-TEST(MacroStrings, DateAndTimeShapes) {
+// Every expansion reads the shell folders from the registry store: a store of the test's own.
+class MacroStrings : public ::testing::Test {
+protected:
+  ScratchFolder dir;
+  ScopedEnv registry{"OSTREL_REGISTRY", dir.file("registry.db")};
+};
+
+TEST_F(MacroStrings, DateAndTimeShapes) {
   const MacroContext context = contextFor("/work/job.ostr");
   const std::pair<const char*, const char*> cases[] = {
       {"{YEAR}{Month}{day}", "20240305"},
@@ -40,7 +47,7 @@ TEST(MacroStrings, DateAndTimeShapes) {
   for (const auto& [text, expected] : cases) EXPECT_EQ(expandMacros(text, context), expected) << text;
 }
 
-TEST(MacroStrings, ScriptNames) {
+TEST_F(MacroStrings, ScriptNames) {
   const MacroContext context = contextFor("/work/job.ostr");
   EXPECT_EQ(expandMacros("{script}|{scriptpath}|{scriptname}|{scriptext}", context),
             "/work/job.ostr|/work/|job.ostr|.ostr");
@@ -48,16 +55,14 @@ TEST(MacroStrings, ScriptNames) {
   EXPECT_EQ(expandMacros("[{scriptext}]", contextFor("/work/job")), "[]");
 }
 
-TEST(MacroStrings, GuidIsSharedWithinOneCallOnly) {
+TEST_F(MacroStrings, GuidIsSharedWithinOneCallOnly) {
   const MacroContext context = contextFor("");
   const std::string first = expandMacros("{GUID} {guid}", context);
   ASSERT_TRUE(std::regex_match(first, std::regex(R"((\{[0-9A-F-]{36}\}) \1)"))) << first;
   EXPECT_NE(expandMacros("{GUID}", context), first.substr(0, 38));
 }
 
-TEST(MacroStrings, FoldersEndWithSlashAndEmptyOnesStayEmpty) {
-  ScratchFolder dir;
-  ScopedEnv registry("OSTREL_REGISTRY", dir.file("registry.db"));
+TEST_F(MacroStrings, FoldersEndWithSlashAndEmptyOnesStayEmpty) {
   ScopedEnv windir("WINDIR", std::nullopt);
   ScopedEnv tmp("TMPDIR", dir.path());
   ScopedEnv config("XDG_CONFIG_HOME", dir.path() + "/config");
@@ -67,8 +72,7 @@ TEST(MacroStrings, FoldersEndWithSlashAndEmptyOnesStayEmpty) {
   EXPECT_TRUE(std::regex_match(expandMacros("{tempfile}", context), std::regex(dir.path() + "/[0-9]+\\.tmp")));
 }
 
-TEST(MacroStrings, PropertiesComeFromTheScriptTextAndAreExpandedLater) {
-  ScratchFolder dir;
+TEST_F(MacroStrings, PropertiesComeFromTheScriptTextAndAreExpandedLater) {
   const std::string script = dir.file("job.ostr");
   writeFile(script,
             "[Properties]\r\nTitle=Report{comma} daily\r\nAuthor=Ann\r\nTags={script}\r\n"
