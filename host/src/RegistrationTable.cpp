@@ -64,8 +64,8 @@ void newListResultRow(vm::TPSExec& exec, std::string_view name) {
       nullptr, nullptr, std::string(1, '\x01'));
 }
 
-// Rows without a binder wait for their routines: the clipboard, the screen size and media command
-// strings; dialogs; CTD functions; image slots; attachments.
+// Rows without a binder wait for their routines: the clipboard and the screen size; dialogs; CTD
+// functions; image slots; attachments.
 constexpr std::array<HostFunctionRow, 217> kFunctions = {{
     {"strReturnSystemDir", "function strReturnSystemDir(const DirName : String) : String; ", &vm::RegisterHostFunction<&hostlib::strReturnSystemDir>},  // 1
     {"strGetWindowsDirectory", "function strGetWindowsDirectory : String;", &vm::RegisterHostFunction<&hostlib::strGetWindowsDirectory>},  // 2
@@ -218,7 +218,7 @@ constexpr std::array<HostFunctionRow, 217> kFunctions = {{
     {"sysAttachToScript", "procedure sysAttachToScript(const script, fname : String);", nullptr},  // 149
     {"sysExtractFileFromScript", "procedure sysExtractFileFromScript(const script, fname, output : String);", nullptr},  // 150
     {"sndPlaySound", "procedure sndPlaySound(FileName: string);", &vm::RegisterHostFunction<&hostlib::sndPlaySound>},  // 151
-    {"sndMCIString", "procedure sndMCIString(const str : String);", nullptr},  // 152
+    {"sndMCIString", "procedure sndMCIString(const str : String);", &vm::RegisterHostFunction<&hostlib::sndMCIString>},  // 152
     {"iniReadString", "function iniReadString(const filename, section, variable, default : String) : String;", &vm::RegisterHostFunction<&storage::iniReadString>},  // 153
     {"iniWriteString", "Procedure iniWriteString(const filename, section, variable, Value : String);", &vm::RegisterHostFunction<&storage::iniWriteString>},  // 154
     {"iniReadInteger", "function iniReadInteger(const filename, section, variable : String; Default : Integer) : Integer;", &vm::RegisterHostFunction<&storage::iniReadInteger>},  // 155

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -206,6 +207,40 @@ bool startDetachedProgram(const std::vector<std::string>& argv, std::string& err
     return false;
   }
   return true;
+}
+
+int startChild(const std::vector<std::string>& argv, std::string& error) {
+  if (argv.empty() || argv[0].empty()) {
+    error = "No program to execute";
+    return -1;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  std::vector<char*> pointers = argumentPointers(argv);
+  pid_t pid = -1;
+  const int err = ::posix_spawnp(&pid, argv[0].c_str(), &actions, nullptr, pointers.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (err != 0) {
+    error = startFailure(argv[0], err);
+    return -1;
+  }
+  return pid;
+}
+
+bool childRunning(int pid) {
+  int status = 0;
+  return pid > 0 && ::waitpid(pid, &status, WNOHANG) == 0;
+}
+
+void stopChild(int pid) {
+  if (!childRunning(pid)) return;
+  ::kill(pid, SIGTERM);
+  waitFor(pid);
+}
+
+void waitForChild(int pid) {
+  if (pid > 0) waitFor(pid);
 }
 
 bool programAvailable(std::string_view name) {

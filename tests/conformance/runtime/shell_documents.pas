@@ -16,6 +16,9 @@ begin
   sysSetEnvVar('PATH', GetCurrentDir + '/bin');
   sndPlaySound('missing.wav');
   sndPlaySound('beep.wav');
+  sndMCIString('open beep.wav type waveaudio alias Beep');
+  sndMCIString('play BEEP');
+  sndMCIString('close all');
   sysSetEnvVar('PATH', SavedPath);
 
   WriteLn(strReplaceAll(strFileToString('transcript.jsonl'), #13, ''));
@@ -24,5 +27,6 @@ begin
   // expect: {"kind":"ShellVerb","verb":"print","document":"-x.txt","run":["lp","./-x.txt"]}
   // expect: {"kind":"ShellVerb","verb":"open","document":"https://example.org/a b","run":["xdg-open","https://example.org/a b"]}
   // expect: {"kind":"PlaySound","verb":"","document":"beep.wav","run":["aplay","--","beep.wav"]}
+  // expect: {"kind":"PlaySound","verb":"play","document":"beep.wav","run":["aplay","--","beep.wav"]}
   // expect:
 end.

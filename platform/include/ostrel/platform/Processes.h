@@ -41,6 +41,17 @@ ProgramRun runProgram(const std::vector<std::string>& argv, bool captureOutput);
 // not be started: the reason is reported from the program's own process before it runs.
 bool startDetachedProgram(const std::vector<std::string>& argv, std::string& error);
 
+// A program this process starts and stops itself (a sound player). It stays this process's child
+// until stopChild or childRunning reaps it, so its id can never name another process meanwhile.
+// Returns its process id, or -1 (error set) when it cannot be started. Standard input is /dev/null.
+int startChild(const std::vector<std::string>& argv, std::string& error);
+// Whether the child still runs; reaps it (and answers false) once it has ended.
+bool childRunning(int pid);
+// Ends the child (SIGTERM) when it still runs, and reaps it.
+void stopChild(int pid);
+// Waits for the child's end and reaps it.
+void waitForChild(int pid);
+
 // Whether a program of that name can be started (an executable file, or found on PATH).
 bool programAvailable(std::string_view name);
 
