@@ -75,6 +75,15 @@ function(ostrel_lazy_library target imported define)
                                            $<TARGET_PROPERTY:${imported},INTERFACE_COMPILE_DEFINITIONS>)
 endfunction()
 
+# ostrel_fuzz_coverage(TARGET): with -DOSTREL_FUZZ=ON, a library the fuzz targets exercise gets the
+# fuzzer's coverage instrumentation, so the fuzzer is guided by the branches it reaches inside it
+# (the fuzz executables themselves add the fuzzer's main).
+function(ostrel_fuzz_coverage target)
+  if(OSTREL_FUZZ)
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
+endfunction()
+
 # ostrel_test(NAME SOURCES ... LIBS ...): one GoogleTest executable, its cases registered with CTest.
 function(ostrel_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
@@ -89,6 +98,10 @@ function(ostrel_test name)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "OSTREL_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data")
   endif()
 endfunction()
+
+if(OSTREL_FUZZ AND NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  message(FATAL_ERROR "OSTREL_FUZZ needs clang (configure with CXX=clang++)")
+endif()
 
 if(OSTREL_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
