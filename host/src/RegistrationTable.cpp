@@ -212,9 +212,9 @@ constexpr std::array<HostFunctionRow, 217> kFunctions = {{
     {"sysParamString", "function sysParamString(const idx : Integer) : String;", &vm::RegisterHostFunction<&hostlib::sysParamString>},  // 143
     {"sysGetEnvVar", "function sysGetEnvVar(const Variable : String) : String;", &vm::RegisterHostFunction<&hostlib::sysGetEnvVar>},  // 144
     {"sysSetEnvVar", "procedure sysSetEnvVar(const Variable, Value : String);", &vm::RegisterHostFunction<&hostlib::sysSetEnvVar>},  // 145
-    {"sysClipboardSetText", "procedure sysClipboardSetText(const txt : String);", nullptr},  // 146
-    {"sysClipboardGetText", "function sysClipboardGetText: String;", nullptr},  // 147
-    {"sysScreenSize", "procedure sysScreenSize(var w, h : Integer);", nullptr},  // 148
+    {"sysClipboardSetText", "procedure sysClipboardSetText(const txt : String);", &vm::RegisterHostFunction<&hostlib::sysClipboardSetText>},  // 146
+    {"sysClipboardGetText", "function sysClipboardGetText: String;", &vm::RegisterHostFunction<&hostlib::sysClipboardGetText>},  // 147
+    {"sysScreenSize", "procedure sysScreenSize(var w, h : Integer);", &vm::RegisterHostFunction<&hostlib::sysScreenSize>},  // 148
     {"sysAttachToScript", "procedure sysAttachToScript(const script, fname : String);", nullptr},  // 149
     {"sysExtractFileFromScript", "procedure sysExtractFileFromScript(const script, fname, output : String);", nullptr},  // 150
     {"sndPlaySound", "procedure sndPlaySound(FileName: string);", &vm::RegisterHostFunction<&hostlib::sndPlaySound>},  // 151

@@ -8,6 +8,7 @@
 #include "ostrel/platform/Executable.h"
 #include "ostrel/platform/Files.h"
 #include "ostrel/platform/System.h"
+#include "ostrel/ui/Controls.h"
 
 namespace ostrel::hostlib {
 namespace {
@@ -69,6 +70,17 @@ void Sleep(std::int32_t Milliseconds) {
   timespec left{Milliseconds / 1000, static_cast<long>(Milliseconds % 1000) * 1000000L};
   while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
   }
+}
+
+void sysClipboardSetText(const std::string& txt) { ui::SetClipboardText(txt); }
+
+std::string sysClipboardGetText() { return ui::ClipboardText(); }
+
+void sysScreenSize(std::int32_t& w, std::int32_t& h) {
+  int width = 0, height = 0;
+  ui::ScreenSize(width, height);
+  w = width;
+  h = height;
 }
 
 }  // namespace ostrel::hostlib

@@ -1,6 +1,7 @@
 #include "QtWidgetset.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QMenu>
 #include <QScreen>
 #include <QTimer>
@@ -136,6 +137,16 @@ int QtWidgetset::ScreenWidth() const {
 int QtWidgetset::ScreenHeight() const {
   ensureApplication();
   return QGuiApplication::primaryScreen()->geometry().height();
+}
+
+std::string QtWidgetset::ClipboardText() const {
+  ensureApplication();
+  return utf8(QGuiApplication::clipboard()->text());
+}
+
+void QtWidgetset::SetClipboardText(const std::string& text) {
+  ensureApplication();
+  QGuiApplication::clipboard()->setText(qs(text));
 }
 
 void QtWidgetset::dispose(QObject* object) {

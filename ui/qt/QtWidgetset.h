@@ -41,6 +41,8 @@ public:
   void Popup(TPopupMenu& menu, int x, int y) override;
   int ScreenWidth() const override;
   int ScreenHeight() const override;
+  std::string ClipboardText() const override;
+  void SetClipboardText(const std::string& text) override;
 
   // Calls into the component layer for a Qt event (rule 1). Nothing is delivered while a failure
   // waits to be thrown, nor while a peer is being destroyed (its widgets' last events are no

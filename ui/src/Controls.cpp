@@ -177,6 +177,33 @@ Widgetset* RequireWidgetset() {
   return installedWidgetset();
 }
 
+namespace {
+std::string& processClipboard() {
+  static std::string text;
+  return text;
+}
+}  // namespace
+
+std::string ClipboardText() {
+  if (Widgetset* widgetset = RequireWidgetset()) return widgetset->ClipboardText();
+  return processClipboard();
+}
+
+void SetClipboardText(const std::string& text) {
+  if (Widgetset* widgetset = RequireWidgetset()) return widgetset->SetClipboardText(text);
+  processClipboard() = text;
+}
+
+void ScreenSize(int& width, int& height) {
+  if (Widgetset* widgetset = RequireWidgetset()) {
+    width = widgetset->ScreenWidth();
+    height = widgetset->ScreenHeight();
+    return;
+  }
+  width = kHeadlessScreenWidth;
+  height = kHeadlessScreenHeight;
+}
+
 // ---- TControl -----------------------------------------------------------------------------------
 
 TControl::TControl(TComponent* owner) : TComponent(owner) {

@@ -19,7 +19,7 @@ struct DesktopModule {
 inline constexpr const char* kDesktopModuleFile = "libostrel_desktop.so";
 inline constexpr const char* kDesktopModuleEntry = "ostrel_desktop_module";
 // Raised whenever the types the module sees change.
-inline constexpr int kDesktopModuleVersion = 2;
+inline constexpr int kDesktopModuleVersion = 3;
 
 using DesktopModuleEntry = const DesktopModule* (*)(int version);
 

@@ -37,12 +37,6 @@ std::string asciiLower(std::string s) {
   return s;
 }
 
-// The process's own clipboard, for edits when the desktop has none to offer.
-std::string& clipboardText() {
-  static std::string text;
-  return text;
-}
-
 int64_t nowMs() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
@@ -204,7 +198,7 @@ void TCustomEdit::SelectionChangedByUser(int start, int length) {
 }
 
 void TCustomEdit::CopyToClipboard() {
-  if (selLength_ > 0 && passwordChar_ == '\0') clipboardText() = SelText();
+  if (selLength_ > 0 && passwordChar_ == '\0') SetClipboardText(SelText());
 }
 
 void TCustomEdit::CutToClipboard() {
@@ -214,7 +208,7 @@ void TCustomEdit::CutToClipboard() {
 }
 
 void TCustomEdit::PasteFromClipboard() {
-  if (!readOnly_) SetSelText(clipboardText());
+  if (!readOnly_) SetSelText(ClipboardText());
 }
 
 void TCustomEdit::SetCharCase(uint8_t charCase) {

@@ -29,4 +29,10 @@ void sysSetEnvVar(const std::string& Variable, const std::string& Value);
 // Pauses the whole runtime for that many milliseconds (none for 0 or less).
 void Sleep(std::int32_t Milliseconds);
 
+// The desktop's clipboard text (without a display: a clipboard the runtime keeps while it runs).
+void sysClipboardSetText(const std::string& txt);
+std::string sysClipboardGetText();
+// The primary screen's size in pixels (without a display: 1024 x 768).
+void sysScreenSize(std::int32_t& w, std::int32_t& h);
+
 }  // namespace ostrel::hostlib

@@ -217,6 +217,8 @@ public:
   virtual void Popup(TPopupMenu& menu, int x, int y) = 0;
   virtual int ScreenWidth() const = 0;
   virtual int ScreenHeight() const = 0;
+  virtual std::string ClipboardText() const = 0;
+  virtual void SetClipboardText(const std::string& text) = 0;
 };
 
 // The loaded widget set, or nullptr when there is none (no display, or not needed yet).
@@ -226,6 +228,15 @@ Widgetset* CurrentWidgetset();
 Widgetset* RequireWidgetset();
 // For the module and for tests: installs a widget set (nullptr removes it). Not owned.
 void SetWidgetset(Widgetset* widgetset);
+
+// The desktop's clipboard text: the widget set's when there is a display, else a clipboard the
+// process keeps for itself.
+std::string ClipboardText();
+void SetClipboardText(const std::string& text);
+// The primary screen's size in pixels; without a display 1024 x 768.
+inline constexpr int kHeadlessScreenWidth = 1024;
+inline constexpr int kHeadlessScreenHeight = 768;
+void ScreenSize(int& width, int& height);
 
 // ---- TControl -----------------------------------------------------------------------------------
 
