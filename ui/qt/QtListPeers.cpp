@@ -129,6 +129,8 @@ public:
       deliver([this, down] { comboBox().SetDroppedDown(down); });
     };
   }
+  // The combo box closes its list when the base class destroys it: by then this peer is gone.
+  ~ComboBoxPeer() override { combo_->dropped = nullptr; }
 
 protected:
   QPalette::ColorRole backgroundRole() const override { return QPalette::Base; }
