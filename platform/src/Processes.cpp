@@ -25,7 +25,27 @@ std::vector<char*> argumentPointers(const std::vector<std::string>& argv) {
   return pointers;
 }
 
+// Whether some folder of PATH holds `program` (a bare name) for which `test` holds.
+template <typename Test>
+bool anyOnPath(const std::string& program, Test test) {
+  const char* path = std::getenv("PATH");
+  std::string_view folders = path ? path : "/usr/local/bin:/usr/bin:/bin";
+  while (true) {
+    const size_t colon = folders.find(':');
+    std::string folder(folders.substr(0, colon));
+    if (folder.empty()) folder = ".";
+    if (test(folder + "/" + program)) return true;
+    if (colon == std::string_view::npos) return false;
+    folders.remove_prefix(colon + 1);
+  }
+}
+
 std::string startFailure(const std::string& program, int err) {
+  // A PATH search that meets a folder it may not enter reports EACCES even when the program
+  // is nowhere at all; the user needs to hear that it was not found.
+  if (err == EACCES && program.find('/') == std::string::npos &&
+      !anyOnPath(program, [](const std::string& file) { return ::access(file.c_str(), F_OK) == 0; }))
+    err = ENOENT;
   return "Failed to execute \"" + program + "\": " + std::strerror(err);
 }
 
@@ -247,16 +267,7 @@ bool programAvailable(std::string_view name) {
   if (name.empty()) return false;
   const std::string program(name);
   if (program.find('/') != std::string::npos) return ::access(program.c_str(), X_OK) == 0;
-  const char* path = std::getenv("PATH");
-  std::string_view folders = path ? path : "/usr/local/bin:/usr/bin:/bin";
-  while (true) {
-    const size_t colon = folders.find(':');
-    std::string folder(folders.substr(0, colon));
-    if (folder.empty()) folder = ".";
-    if (::access((folder + "/" + program).c_str(), X_OK) == 0) return true;
-    if (colon == std::string_view::npos) return false;
-    folders.remove_prefix(colon + 1);
-  }
+  return anyOnPath(program, [](const std::string& file) { return ::access(file.c_str(), X_OK) == 0; });
 }
 
 }  // namespace ostrel::platform

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include <cstdlib>
 #include <stdexcept>
 
 #include "ostrel/ui/Desktop.h"
@@ -27,6 +28,7 @@ namespace {
 class WidgetsetTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
+    ::setenv("OSTREL_DESKTOP_MODULE", OSTREL_BUILT_DESKTOP_MODULE, 0);
     std::string error;
     ASSERT_TRUE(ui::loadDesktop(error)) << error;
     ASSERT_NE(ui::CurrentWidgetset(), nullptr);

@@ -11,6 +11,8 @@
 
 #include <cstdlib>
 
+#include "ostrel/ui/Desktop.h"
+
 namespace ostrel::ui {
 
 void ensureApplication() {
@@ -18,6 +20,8 @@ void ensureApplication() {
   static int argc = 1;
   static char name[] = "ostrel";
   static char* argv[] = {name, nullptr};
+  // With no display to connect to, the toolkit would end the process; it draws off screen instead.
+  if (!displayAvailable()) ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   // Never destroyed: the toolkit lives until the process ends, like the module.
   new QApplication(argc, argv);
   QApplication::setStyle(QStyleFactory::create("Fusion"));
