@@ -7,7 +7,7 @@ run_on_display() {
   local work=$1 expected=$2
   shift 2
   local status=0
-  timeout 120 xvfb-run -a -s "-screen 0 1024x768x24" "$@" 2>"$work/stderr" || status=$?
+  timeout 120 "$(dirname "${BASH_SOURCE[0]}")/with_display.sh" "$@" 2>"$work/stderr" || status=$?
   if [ "$status" -ne "$expected" ]; then
     echo "expected exit status $expected, got $status"
     cat "$work/stderr"
