@@ -40,9 +40,16 @@ bool screenshotWhenShown(QWidget& window, std::function<void()> answer) {
   if (shot == nullptr || *shot == '\0') return false;
   const QString file = QString::fromLocal8Bit(shot);
   QPointer<QWidget> target(&window);
-  QTimer::singleShot(0, &window, [target, file, answer = std::move(answer)] {
+  // The picture is taken once the window manager has made the window active (its focused control
+  // shows its focus), or after two seconds on a display that never activates it.
+  auto* poll = new QTimer(&window);
+  poll->setInterval(20);
+  QObject::connect(poll, &QTimer::timeout, &window, [target, poll, file, answer = std::move(answer), waited = 0]() mutable {
     // Lets the window finish laying itself out before it is drawn into the file.
     QApplication::processEvents();
+    if (target && !target->isActiveWindow() && (waited += poll->interval()) < 2000) return;
+    poll->stop();
+    poll->deleteLater();
     if (target) {
       // Written beside the file and renamed, so a reader never sees half a picture.
       QSaveFile out(file);
@@ -50,6 +57,7 @@ bool screenshotWhenShown(QWidget& window, std::function<void()> answer) {
     }
     answer();
   });
+  poll->start();
   return true;
 }
 
