@@ -329,4 +329,6 @@ void TPSImport_Controls::CompileImport1(script::TPSScript& script) { DeclareTabl
 
 void TPSImport_Controls::ExecImport1(script::TPSScript& script) { BindTable(script, kTable, partsOf(Options)); }
 
+bool TPSImport_Controls::NeededBy(const script::TPSScript& script) const { return visual::NamedBy(script); }
+
 }  // namespace ostrel::bindings

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "DBTable.h"
 #include "DeclarationText.h"
@@ -151,6 +152,23 @@ void TPSImport_DB::CompileImport1(script::TPSScript& script) {
 
 void TPSImport_DB::ExecImport1(script::TPSScript& script) {
   addClasses(script.ClassImporter(), std::make_index_sequence<std::size(kClasses)>());
+}
+
+bool TPSImport_DB::NeededBy(const script::TPSScript& script) const {
+  // What a script can name of the data-access classes: their classes, types, enumerated values and
+  // constants (their members are reached through those).
+  static const std::vector<std::string_view> names = [] {
+    std::vector<std::string_view> all;
+    const auto add = [&all](std::string_view name) { all.push_back(name); };
+    for (const ClassRow& row : kClasses) add(row.name);
+    for (const db::TypeRow& type : db::kTypes) {
+      add(type.name);
+      forEachEnumValue(type.declaration, add);
+    }
+    for (const db::ConstantRow& constant : db::kConstants) add(constant.name);
+    return all;
+  }();
+  return script.NamesAny(names);
 }
 
 }  // namespace ostrel::bindings

@@ -33,6 +33,23 @@ inline bool allTypesKnown(front::TPSPascalCompiler& c, std::string_view types) {
   return true;
 }
 
+// Calls `f` with each value name of an enumerated type's declaration ("(alNone, alTop)"); nothing
+// for other declarations. Scripts name these values without naming their type.
+template <class F>
+void forEachEnumValue(std::string_view declaration, F f) {
+  if (declaration.empty() || declaration.front() != '(') return;
+  declaration.remove_prefix(1);
+  while (!declaration.empty()) {
+    std::size_t end = declaration.find_first_of(",)");
+    std::string_view value = declaration.substr(0, end);
+    while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+    while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
+    if (!value.empty()) f(value);
+    if (end == std::string_view::npos || declaration[end] == ')') return;
+    declaration.remove_prefix(end + 1);
+  }
+}
+
 // A declaration the compiler refuses is a fault of the table, not of the script.
 inline void checkDeclared(bool ok, std::string_view what) {
   if (!ok) throw front::EPSCompilerException("Unable to register " + std::string(what));

@@ -555,4 +555,6 @@ void TPSImport_Forms::CompileImport2(script::TPSScript& script) { DeclareTable(s
 
 void TPSImport_Forms::ExecImport2(script::TPSScript& script) { BindTable(script, kTable, partsOf(Options)); }
 
+bool TPSImport_Forms::NeededBy(const script::TPSScript& script) const { return visual::NamedBy(script); }
+
 }  // namespace ostrel::bindings

@@ -726,4 +726,6 @@ void TPSImport_StdCtrls::CompileImport2(script::TPSScript& script) { DeclareTabl
 
 void TPSImport_StdCtrls::ExecImport2(script::TPSScript& script) { BindTable(script, kTable, partsOf(Options)); }
 
+bool TPSImport_StdCtrls::NeededBy(const script::TPSScript& script) const { return visual::NamedBy(script); }
+
 }  // namespace ostrel::bindings

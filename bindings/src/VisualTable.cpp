@@ -27,6 +27,21 @@ const ClassRow* rowNamed(const Table& table, std::string_view name) {
 
 // ---- compile time ---------------------------------------------------------------------------------
 
+std::vector<std::string_view> topLevelNames() {
+  std::vector<std::string_view> names{"Self", "Application"};
+  const auto add = [&names](std::string_view name) { names.push_back(name); };
+  for (const Table* table : {&ControlsTable(), &FormsTable(), &StdCtrlsTable()}) {
+    for (const TypeRow& type : table->types) {
+      add(type.name);
+      forEachEnumValue(type.declaration, add);
+    }
+    for (const ConstantRow& constant : table->constants) add(constant.name);
+    for (const VisualRoutine& routine : table->routines) add(memberName(routine.routine.declaration));
+    for (const ClassRow& cls : table->classes) add(cls.name);
+  }
+  return names;
+}
+
 void declareClass(front::TPSPascalCompiler& c, const Table& table, const ClassRow& row) {
   if (c.FindClass(row.name) != nullptr) return;
   if (const ClassRow* parent = rowNamed(table, row.parent)) declareClass(c, table, *parent);
@@ -85,6 +100,11 @@ void setZeroResult(vm::TPSClassCall& c) {
 }
 
 }  // namespace
+
+bool NamedBy(const script::TPSScript& script) {
+  static const std::vector<std::string_view> names = topLevelNames();
+  return script.NamesAny(names);
+}
 
 void DeclareTable(script::TPSScript& script, const Table& table, uint8_t parts) {
   front::TPSPascalCompiler& c = script.Comp();

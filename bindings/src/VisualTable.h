@@ -131,6 +131,12 @@ const Table& ControlsTable();
 const Table& FormsTable();
 const Table& StdCtrlsTable();
 
+// Whether the script names anything the three visual plug-ins declare at the top (a class, type,
+// enumerated value, constant or routine of their tables), or Self or Application, the host's
+// objects of their classes. The three are declared together or not at all: they build on one
+// another in both directions.
+bool NamedBy(const script::TPSScript& script);
+
 // Declares the enabled parts of `table` to the compiler that is compiling: the classes first (the
 // event types name them), then types, constants, routines and the classes' members. A property or
 // method whose types nothing registers is left out.

@@ -361,11 +361,13 @@ void registerFallbackTypes(front::TPSPascalCompiler& compiler) {
 
 void registerHostFunctions(script::TPSScript& script) {
   for (const HostFunctionRow& row : kFunctions)
-    if (row.bind != nullptr) script.AddFunction(row.declaration, row.bind);
+    if (row.bind != nullptr && script.Names(row.name)) script.AddFunction(row.declaration, row.bind);
 }
 
-void registerHostConstants(front::TPSPascalCompiler& compiler, const ConstantContext& context) {
+void registerHostConstants(script::TPSScript& script, const ConstantContext& context) {
+  front::TPSPascalCompiler& compiler = script.Comp();
   for (const HostConstantRow& row : kConstants) {
+    if (!script.Names(row.name)) continue;
     front::TPSConstant* constant = compiler.AddConstantN(row.name, row.typeName);
     switch (row.source) {
       case CV::Integer: constant->SetInt(row.integer); break;

@@ -79,6 +79,8 @@ void RuntimeForm::SetVisible(bool visible) {
 TfrmRuntime::TfrmRuntime() {
   sysScript.CompilerOptions = front::kHostCompOptions;
   sysScript.UsePreProcessor = true;
+  // A script pays at start-up only for the library it names: most name a few dozen routines.
+  sysScript.DeclareOnDemand = true;
   // In the order scripts rely on: classes, date utilities, library imports, data access, forms,
   // controls, standard controls, COM objects.
   sysScript.Plugins = {&classesPlugin_, &dateUtilsPlugin_, &dllPlugin_,       &dbPlugin_,
@@ -145,9 +147,9 @@ void TfrmRuntime::sysScriptCompile(script::TPSScript& sender) {
   if (compiler.FindType("TApplication") != nullptr) compiler.AddUsedVariableN("Application", "TApplication");
 }
 
-void TfrmRuntime::sysScriptCompImport(script::TPSScript&, front::TPSPascalCompiler& compiler) {
+void TfrmRuntime::sysScriptCompImport(script::TPSScript& sender, front::TPSPascalCompiler& compiler) {
   registerFallbackTypes(compiler);
-  registerHostConstants(compiler, ConstantContext{ConfigFile, scriptFileName(), sysScript.MainFileName});
+  registerHostConstants(sender, ConstantContext{ConfigFile, scriptFileName(), sysScript.MainFileName});
 }
 
 void TfrmRuntime::sysScriptExecute(script::TPSScript& sender) {

@@ -1,7 +1,9 @@
 #include "ostrel/launcher/Launcher.h"
 
+#include <cstdint>
 #include <exception>
 #include <iostream>
+#include <optional>
 
 #include "ostrel/platform/Executable.h"
 #include "ostrel/platform/Files.h"
@@ -84,18 +86,23 @@ std::string baseNameWithoutExtension(const std::string& path) {
 
 int runBound(const ScriptHostFactory& makeHost) {
   const std::string exe = platform::executablePath();
-  std::string image, error;
-  if (exe.empty() || !platform::readWholeFile(exe, image, error)) {
+  std::string payload, error;
+  // Only the headers and what follows the image are read: the image itself can be tens of MiB.
+  std::optional<std::uint64_t> imageEnd;
+  if (!exe.empty()) {
+    error = platform::whyNotARegularFile(exe);
+    if (error.empty()) imageEnd = platform::elfImageEndOfFile(exe);
+  }
+  if (exe.empty() || !error.empty() || (imageEnd && !platform::readFileFrom(exe, *imageEnd, payload, error))) {
     std::cerr << "ostrel: cannot read the runtime's own executable: " << (exe.empty() ? "unknown path" : error)
               << "\n";
     return kExitLauncherFailed;
   }
-  const auto imageEnd = platform::elfImageEnd(image);
   if (!imageEnd) {
     std::cerr << "ostrel: " << exe << ": not an executable image this runtime understands\n";
     return kExitLauncherFailed;
   }
-  if (*imageEnd >= image.size()) {
+  if (payload.empty()) {
     ui::messageBox(kNothingPassed, kMessageCaption, ui::kMbOk);
     return ui::answersExhausted() ? kExitScriptFailed : kExitOk;
   }
@@ -103,12 +110,12 @@ int runBound(const ScriptHostFactory& makeHost) {
   // The payload holds the script's source: it goes to a file only this user can read, under a
   // name nobody can predict, and the file is removed on every way out of this function.
   std::string payloadText;
-  for (std::string_view line : payloadLines(std::string_view(image).substr(*imageEnd))) {
+  for (std::string_view line : payloadLines(payload)) {
     payloadText += line;
     payloadText += "\r\n";
   }
-  image.clear();
-  image.shrink_to_fit();
+  payload.clear();
+  payload.shrink_to_fit();
 
   std::string tempName;
   platform::TempFile temp;

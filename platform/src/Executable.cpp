@@ -1,5 +1,6 @@
 #include "ostrel/platform/Executable.h"
 
+#include <cerrno>
 #include <cstring>
 #include <elf.h>
 #include <fcntl.h>
@@ -13,15 +14,60 @@
 namespace ostrel::platform {
 namespace {
 
-// Reads a little- or big-endian unsigned field at `offset`; false when it lies outside `data`.
-template <typename T>
-bool readField(std::string_view data, std::uint64_t offset, bool bigEndian, T& out) {
-  if (offset > data.size() || data.size() - offset < sizeof(T)) return false;
-  std::uint64_t value = 0;
-  for (size_t i = 0; i < sizeof(T); ++i) {
-    auto byte = static_cast<unsigned char>(data[offset + (bigEndian ? i : sizeof(T) - 1 - i)]);
-    value = (value << 8) | byte;
+// The bytes of a file in memory.
+class MemoryBytes {
+ public:
+  explicit MemoryBytes(std::string_view data) : data_(data) {}
+  bool read(std::uint64_t offset, std::size_t size, unsigned char* out) {
+    if (offset > data_.size() || data_.size() - offset < size) return false;
+    std::memcpy(out, data_.data() + offset, size);
+    return true;
   }
+
+ private:
+  std::string_view data_;
+};
+
+// The bytes of a file on disk, read a block at a time where they are asked for: the headers and
+// tables, never the whole file (a bound runtime carries megabytes of image before its payload).
+class FileBytes {
+ public:
+  explicit FileBytes(int fd) : fd_(fd) {}
+  bool read(std::uint64_t offset, std::size_t size, unsigned char* out) {
+    constexpr std::uint64_t kBlock = 4096;
+    for (std::size_t done = 0; done < size;) {
+      const std::uint64_t at = offset + done;
+      if (at < blockStart_ || at >= blockStart_ + block_.size()) {
+        blockStart_ = at - at % kBlock;
+        block_.resize(kBlock);
+        ssize_t n;
+        do {
+          n = ::pread(fd_, block_.data(), kBlock, static_cast<off_t>(blockStart_));
+        } while (n < 0 && errno == EINTR);
+        if (n <= 0) return false;
+        block_.resize(static_cast<std::size_t>(n));
+        if (at >= blockStart_ + block_.size()) return false;
+      }
+      const std::size_t take = std::min<std::uint64_t>(size - done, blockStart_ + block_.size() - at);
+      std::memcpy(out + done, block_.data() + (at - blockStart_), take);
+      done += take;
+    }
+    return true;
+  }
+
+ private:
+  int fd_;
+  std::uint64_t blockStart_ = 0;
+  std::string block_;
+};
+
+// Reads a little- or big-endian unsigned field at `offset`; false when it lies outside the bytes.
+template <typename T, typename Bytes>
+bool readField(Bytes& bytes, std::uint64_t offset, bool bigEndian, T& out) {
+  unsigned char raw[sizeof(T)];
+  if (!bytes.read(offset, sizeof(T), raw)) return false;
+  std::uint64_t value = 0;
+  for (size_t i = 0; i < sizeof(T); ++i) value = (value << 8) | raw[bigEndian ? i : sizeof(T) - 1 - i];
   out = static_cast<T>(value);
   return true;
 }
@@ -39,7 +85,8 @@ struct ElfLayout {
 constexpr ElfLayout kElf32{false, 52, 28, 32, 42, 44, 46, 48, 4, 16, 4, 16, 20};
 constexpr ElfLayout kElf64{true, 64, 32, 40, 54, 56, 58, 60, 8, 32, 4, 24, 32};
 
-bool readWord(std::string_view d, std::uint64_t at, const ElfLayout& l, bool be, std::uint64_t& out) {
+template <typename Bytes>
+bool readWord(Bytes& d, std::uint64_t at, const ElfLayout& l, bool be, std::uint64_t& out) {
   if (l.is64) return readField<std::uint64_t>(d, at, be, out);
   std::uint32_t v = 0;
   if (!readField<std::uint32_t>(d, at, be, v)) return false;
@@ -63,10 +110,14 @@ std::string executablePath() {
   return std::string(buffer, static_cast<size_t>(n));
 }
 
-std::optional<std::uint64_t> elfImageEnd(std::string_view d) {
-  if (d.size() < EI_NIDENT || std::memcmp(d.data(), ELFMAG, SELFMAG) != 0) return std::nullopt;
-  const unsigned char cls = static_cast<unsigned char>(d[EI_CLASS]);
-  const unsigned char enc = static_cast<unsigned char>(d[EI_DATA]);
+namespace {
+
+template <typename Bytes>
+std::optional<std::uint64_t> imageEnd(Bytes& d) {
+  unsigned char ident[EI_NIDENT];
+  if (!d.read(0, EI_NIDENT, ident) || std::memcmp(ident, ELFMAG, SELFMAG) != 0) return std::nullopt;
+  const unsigned char cls = ident[EI_CLASS];
+  const unsigned char enc = ident[EI_DATA];
   if ((cls != ELFCLASS32 && cls != ELFCLASS64) || (enc != ELFDATA2LSB && enc != ELFDATA2MSB))
     return std::nullopt;
   const ElfLayout& l = cls == ELFCLASS64 ? kElf64 : kElf32;
@@ -100,18 +151,20 @@ std::optional<std::uint64_t> elfImageEnd(std::string_view d) {
   return end;
 }
 
+}  // namespace
+
+std::optional<std::uint64_t> elfImageEnd(std::string_view fileBytes) {
+  MemoryBytes bytes(fileBytes);
+  return imageEnd(bytes);
+}
+
 std::optional<std::uint64_t> elfImageEndOfFile(const std::string& path) {
-  // The tables can sit anywhere in the file (the section headers usually last), so read it
-  // whole; executables are a few MiB at most, and only a bound runtime's payload follows.
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
-  std::string bytes;
-  char buffer[65536];
-  ssize_t n;
-  while ((n = ::read(fd, buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<size_t>(n));
+  FileBytes bytes(fd);
+  const std::optional<std::uint64_t> end = imageEnd(bytes);
   ::close(fd);
-  if (n < 0) return std::nullopt;
-  return elfImageEnd(bytes);
+  return end;
 }
 
 }  // namespace ostrel::platform

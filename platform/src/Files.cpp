@@ -31,7 +31,11 @@ std::string whyNotARegularFile(const std::string& requestedPath) {
   return path + (S_ISDIR(st.st_mode) ? ": is a folder" : ": not a regular file");
 }
 
-bool readWholeFile(const std::string& requestedPath, std::string& bytes, std::string& error) {
+bool readWholeFile(const std::string& path, std::string& bytes, std::string& error) {
+  return readFileFrom(path, 0, bytes, error);
+}
+
+bool readFileFrom(const std::string& requestedPath, std::uint64_t offset, std::string& bytes, std::string& error) {
   const std::string path = toNativePath(requestedPath);
   // Checked before opening, and opened without blocking: opening a FIFO for reading would wait
   // for a writer, and one could take the file's place between the check and the open.
@@ -49,10 +53,10 @@ bool readWholeFile(const std::string& requestedPath, std::string& bytes, std::st
     return false;
   }
   bytes.clear();
-  bytes.reserve(static_cast<size_t>(st.st_size));
+  if (static_cast<std::uint64_t>(st.st_size) > offset) bytes.reserve(static_cast<size_t>(st.st_size - offset));
   char buffer[65536];
   for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    ssize_t n = ::pread(fd, buffer, sizeof buffer, static_cast<off_t>(offset));
     if (n < 0) {
       if (errno == EINTR) continue;
       error = describe(path, errno);
@@ -61,6 +65,7 @@ bool readWholeFile(const std::string& requestedPath, std::string& bytes, std::st
     }
     if (n == 0) break;
     bytes.append(buffer, static_cast<size_t>(n));
+    offset += static_cast<std::uint64_t>(n);
   }
   ::close(fd);
   return true;

@@ -44,6 +44,7 @@ TEST(RegistrationTable, EachRowDeclaresItsOwnName) {
 // the executor binds each under that string, as loading a script that calls it would.
 TEST(RegistrationTable, EveryRowWithARoutineCompilesAndBinds) {
   TfrmRuntime form;
+  form.sysScript.DeclareOnDemand = false;  // every row, named by the script or not
   std::map<std::string, std::string> modes;
   form.sysScript.Comp().OnBeforeCleanup = [&](front::TPSPascalCompiler& c) {
     for (const HostFunctionRow& row : hostFunctionTable()) {
@@ -69,6 +70,57 @@ TEST(RegistrationTable, EveryRowWithARoutineCompilesAndBinds) {
     ++bound;
   }
   EXPECT_GT(bound, 0u);
+}
+
+// Every name scripts can use at the top (types, classes, enumerated values, constants, routines,
+// variables) of the whole library, as a compile that declares everything has them.
+std::set<std::string> LibraryNames() {
+  TfrmRuntime form;
+  form.sysScript.DeclareOnDemand = false;
+  std::set<std::string> names;
+  form.sysScript.Comp().OnBeforeCleanup = [&](front::TPSPascalCompiler& c) {
+    const auto add = [&](const front::TPSName& name) {
+      if (!name.Name.empty() && name.Name[0] != '!') names.insert(name.OriginalName);
+    };
+    for (std::size_t i = 0; i < c.TypeCount(); ++i) add(c.GetType(i).Name);
+    for (std::size_t i = 0; i < c.RegProcCount(); ++i) add(c.GetRegProc(i).Name);
+    for (std::size_t i = 0; i < c.ConstCount(); ++i) add(c.GetConstant(i).Name);
+    for (std::size_t i = 0; i < c.VarCount(); ++i) add(c.GetVar(i).Name);
+  };
+  form.sysScript.Script = {"begin end."};
+  EXPECT_TRUE(form.sysScript.Compile());
+  return names;
+}
+
+// The runtime declares only what a script's text names; whatever a script names must be there as
+// if everything were declared, in any letter case.
+TEST(RegistrationTable, ANameIsDeclaredWheneverTheScriptNamesIt) {
+  const std::set<std::string> names = LibraryNames();
+  ASSERT_GT(names.size(), 1000u);
+  TfrmRuntime form;
+  ASSERT_TRUE(form.sysScript.DeclareOnDemand);
+  std::string looking;
+  bool found = false;
+  form.sysScript.Comp().OnBeforeCleanup = [&](front::TPSPascalCompiler& c) {
+    found = c.FindTypeEntry(looking) != nullptr || c.FindRegProc(looking) != nullptr ||
+            c.FindConstant(looking) != nullptr || c.FindVar(looking) >= 0;
+  };
+  std::vector<std::string> missing;
+  for (const std::string& name : names) {
+    looking = name;
+    found = false;
+    // Named once, in a comment and in another letter case: the text holds the word, no more.
+    form.sysScript.Script = {"{ " + Upper(name) + " }", "begin end."};
+    ASSERT_TRUE(form.sysScript.Compile()) << name;
+    if (!found) missing.push_back(name);
+  }
+  EXPECT_TRUE(missing.empty()) << missing.size() << " names not declared, the first: " << missing.front();
+
+  // A script that names nothing of the library's gets none of it but the basics.
+  looking = "TForm";
+  form.sysScript.Script = {"begin end."};
+  ASSERT_TRUE(form.sysScript.Compile());
+  EXPECT_FALSE(found);
 }
 
 TEST(RegistrationTable, AliasesShareOneRoutine) {
@@ -124,6 +176,7 @@ TEST(RegistrationTable, ConstantTextsFollowTheMainFileName) {
 TEST(RegistrationTable, ConstantsReachScriptsWithTheirTypesAndValues) {
   TfrmRuntime form;
   form.ConfigFile = "/cfg/Kelvor.cfg";
+  form.sysScript.DeclareOnDemand = false;  // every constant, named by the script or not
   form.sysScript.MainFileName = "/s/demo.ostr";
   setScriptFileName("/s/demo.ostr");
   std::map<std::string, front::TPSConstData> seen;

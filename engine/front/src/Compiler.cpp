@@ -211,6 +211,7 @@ void TPSPascalCompiler::EndCompile() {
   internalProcsByName_.clear();
   usedTypes_.clear();
   types_.clear();
+  lastTypeNamed_.clear();
   usesList_.clear();
   predefined_ = TPSPredefinedTypes{};
   compiling_ = false;
@@ -397,7 +398,15 @@ auto FindLast(const List& list, std::string_view name) -> decltype(list.back().g
 }  // namespace
 
 TPSType* TPSPascalCompiler::FindTypeEntry(std::string_view name) const {
-  return FindLast(types_, name);
+  const auto found = lastTypeNamed_.find(UpperCased(name));
+  return found == lastTypeNamed_.end() ? nullptr : found->second;
+}
+
+TPSType* TPSPascalCompiler::AddTypeEntry(std::unique_ptr<TPSType> type) {
+  TPSType* raw = type.get();
+  types_.push_back(std::move(type));
+  lastTypeNamed_[raw->Name.Name] = raw;
+  return raw;
 }
 
 TPSType* TPSPascalCompiler::FindType(std::string_view name) const { return ResolveType(FindTypeEntry(name)); }

@@ -86,7 +86,7 @@ T* TPSPascalCompiler::NewType(const TPSName* name) {
   auto type = std::make_unique<T>();
   type->Name = name != nullptr ? *name : AnonymousName();
   T* raw = type.get();
-  types_.push_back(std::move(type));
+  AddTypeEntry(std::move(type));
   return raw;
 }
 

@@ -72,8 +72,7 @@ TPSType* TPSPascalCompiler::RegisterBaseType(std::string_view name, std::uint8_t
   if (!simple) return nullptr;
   auto type = std::make_unique<TPSType>(baseType);
   type->Name = typeName;
-  types_.push_back(std::move(type));
-  return types_.back().get();
+  return AddTypeEntry(std::move(type));
 }
 
 TPSType* TPSPascalCompiler::AddType(std::string_view name, std::uint8_t baseType) {

@@ -1,5 +1,6 @@
 #include "ostrel/script/Script.h"
 
+#include <cctype>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -90,10 +91,10 @@ void TPSScript::ResetExecutor() {
 }
 
 bool TPSScript::ImportSystemUnit(front::TPSPascalCompiler& compiler) {
-  for (TPSPlugin* plugin : Plugins) plugin->CompOnUses(*this);
-  for (TPSPlugin* plugin : Plugins) plugin->CompileImport1(*this);
+  for (TPSPlugin* plugin : activePlugins_) plugin->CompOnUses(*this);
+  for (TPSPlugin* plugin : activePlugins_) plugin->CompileImport1(*this);
   if (OnCompImport) OnCompImport(*this, compiler);
-  for (TPSPlugin* plugin : Plugins) plugin->CompileImport2(*this);
+  for (TPSPlugin* plugin : activePlugins_) plugin->CompileImport2(*this);
   if (OnCompile) OnCompile(*this);
   return !compiler.HasError();
 }
@@ -130,36 +131,99 @@ void TPSScript::MapMessagePositions() {
   }
 }
 
+namespace {
+
+// Every identifier-shaped word of `text`, upper-cased: a superset of the names it can use.
+template <class WordSet>
+void CollectWords(std::string_view text, WordSet& words) {
+  const auto wordStart = [](unsigned char c) { return std::isalpha(c) != 0 || c == '_'; };
+  const auto wordChar = [](unsigned char c) { return std::isalnum(c) != 0 || c == '_'; };
+  std::string word;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (std::isdigit(c) != 0) {  // a number's digits and letters ("1E5", "$FF") name nothing
+      while (i < text.size() && wordChar(static_cast<unsigned char>(text[i]))) ++i;
+    } else if (wordStart(c)) {
+      word.clear();
+      for (; i < text.size() && wordChar(static_cast<unsigned char>(text[i])); ++i)
+        word += static_cast<char>(std::toupper(static_cast<unsigned char>(text[i])));
+      words.insert(word);
+    } else {
+      ++i;
+    }
+  }
+}
+
+}  // namespace
+
+bool TPSScript::Names(std::string_view identifier) const {
+  if (!DeclareOnDemand) return true;
+  // Plug-ins ask for hundreds of names on every compile: upper-cased on the stack, not the heap.
+  char buffer[128] = {};
+  std::string longName;
+  char* upper = buffer;
+  if (identifier.size() > sizeof buffer) {
+    longName.resize(identifier.size());
+    upper = longName.data();
+  }
+  for (std::size_t i = 0; i < identifier.size(); ++i)
+    upper[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(identifier[i])));
+  return words_.contains(std::string_view(upper, identifier.size()));
+}
+
+bool TPSScript::NamesAny(std::span<const std::string_view> names) const {
+  if (!DeclareOnDemand) return true;
+  // A short script (most are) holds a few words: compare those with the library's names rather
+  // than look up each of its hundreds of names.
+  if (words_.size() <= 16) {
+    const auto sameName = [](std::string_view name, const std::string& upperWord) {
+      if (name.size() != upperWord.size()) return false;
+      for (std::size_t i = 0; i < name.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(name[i])) != static_cast<unsigned char>(upperWord[i])) return false;
+      return true;
+    };
+    for (const std::string& word : words_)
+      for (std::string_view name : names)
+        if (sameName(name, word)) return true;
+    return false;
+  }
+  for (std::string_view name : names)
+    if (Names(name)) return true;
+  return false;
+}
+
 bool TPSScript::Compile() {
   if (Running()) throw EPSScriptException(kEngineRunningText);
   ResetExecutor();
   loadPending_ = false;
   preprocessError_.reset();
   classImporter_ = std::make_unique<vm::TPSRuntimeClassImporter>();
-
-  for (TPSPlugin* plugin : Plugins) plugin->ExecImport1(*this);
-  if (OnExecImport) OnExecImport(*this, *exec_, *classImporter_);
-  for (TPSPlugin* plugin : Plugins) plugin->ExecImport2(*this);
-  classImporter_->AttachTo(*exec_);
-  for (TPSPlugin* plugin : Plugins) plugin->ExecOnUses(*this);
-
   compiler_.CompilerOptions = CompilerOptions;
-  bool ok;
-  {
-    // Cleared however the compile ends: a later AddFunction must see that no compile runs.
-    FlagGuard compiling(compiling_);
-    if (UsePreProcessor) {
-      std::string text;
-      if (!Preprocess(text)) {
-        compiler_.Clear();
-        return false;
-      }
-      ok = compiler_.Compile(text);
-      MapMessagePositions();
-    } else {
-      ok = compiler_.Compile(JoinLines(Script));
-    }
+  // Cleared however the compile ends: a later AddFunction must see that no compile runs.
+  FlagGuard compiling(compiling_);
+
+  // The text comes first: with DeclareOnDemand what it names decides what is registered.
+  std::string text;
+  const bool preprocessed = !UsePreProcessor || Preprocess(text);
+  if (!UsePreProcessor) text = JoinLines(Script);
+  words_.clear();
+  if (DeclareOnDemand) CollectWords(text, words_);
+  activePlugins_.clear();
+  for (TPSPlugin* plugin : Plugins)
+    if (!DeclareOnDemand || plugin->NeededBy(*this)) activePlugins_.push_back(plugin);
+
+  for (TPSPlugin* plugin : activePlugins_) plugin->ExecImport1(*this);
+  if (OnExecImport) OnExecImport(*this, *exec_, *classImporter_);
+  for (TPSPlugin* plugin : activePlugins_) plugin->ExecImport2(*this);
+  classImporter_->AttachTo(*exec_);
+  for (TPSPlugin* plugin : activePlugins_) plugin->ExecOnUses(*this);
+  if (!preprocessed) {
+    compiler_.Clear();
+    return false;
   }
+
+  const bool ok = compiler_.Compile(text);
+  if (UsePreProcessor) MapMessagePositions();
   if (!ok) return false;
   if (DeferLoad) {
     loadPending_ = true;

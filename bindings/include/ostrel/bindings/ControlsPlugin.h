@@ -22,6 +22,7 @@ class TPSImport_Controls : public script::TPSPlugin {
 
   void CompileImport1(script::TPSScript& script) override;
   void ExecImport1(script::TPSScript& script) override;
+  bool NeededBy(const script::TPSScript& script) const override;
 };
 
 }  // namespace ostrel::bindings

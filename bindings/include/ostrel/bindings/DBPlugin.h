@@ -20,6 +20,7 @@ class TPSImport_DB : public script::TPSPlugin {
  public:
   void CompileImport1(script::TPSScript& script) override;
   void ExecImport1(script::TPSScript& script) override;
+  bool NeededBy(const script::TPSScript& script) const override;
 };
 
 }  // namespace ostrel::bindings

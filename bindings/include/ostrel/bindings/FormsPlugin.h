@@ -21,6 +21,7 @@ class TPSImport_Forms : public script::TPSPlugin {
 
   void CompileImport2(script::TPSScript& script) override;
   void ExecImport2(script::TPSScript& script) override;
+  bool NeededBy(const script::TPSScript& script) const override;
 };
 
 }  // namespace ostrel::bindings

@@ -66,11 +66,12 @@ std::string constantText(const HostConstantRow& row, const ConstantContext& cont
 // plug-in has registered them yet.
 void registerFallbackTypes(front::TPSPascalCompiler& compiler);
 
-// Registers every function row with a binder, in table order. A declaration the compiler refuses
-// raises its registration error, which ends the compile; no later row is registered.
+// Registers every function row with a binder that the script can name (TPSScript::Names), in table
+// order. A declaration the compiler refuses raises its registration error, which ends the compile;
+// no later row is registered.
 void registerHostFunctions(script::TPSScript& script);
 
-// Registers the constants in table order with their values.
-void registerHostConstants(front::TPSPascalCompiler& compiler, const ConstantContext& context);
+// Registers the constants the script can name, in table order, with their values.
+void registerHostConstants(script::TPSScript& script, const ConstantContext& context);
 
 }  // namespace ostrel::host

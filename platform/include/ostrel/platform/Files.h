@@ -1,6 +1,7 @@
 // File-system services shared by every subsystem that writes user files.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,8 @@ bool replaceFileContents(const std::string& path, std::string_view bytes, std::s
 // Reads a whole regular file. Returns false (error set) when it does not exist, is not a
 // regular file, or cannot be read.
 bool readWholeFile(const std::string& path, std::string& bytes, std::string& error);
+// The same from byte `offset` to the end (nothing when the file is shorter).
+bool readFileFrom(const std::string& path, std::uint64_t offset, std::string& bytes, std::string& error);
 
 // Why `path` cannot be read as a regular file: "<path>: is a folder", "<path>: not a regular
 // file" (a FIFO, a device, a socket) or the system's reason (a loop of links, a folder on the way

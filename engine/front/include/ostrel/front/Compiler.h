@@ -325,6 +325,8 @@ class TPSPascalCompiler {
   void HintUnusedLocals(TPSInternalProcedure& proc);
   template <class T>
   T* NewType(const TPSName* name);
+  // Appends a type to the declared ones; it is the one its name finds from now on.
+  TPSType* AddTypeEntry(std::unique_ptr<TPSType> type);
   TPSName AnonymousName();
   bool CheckTypeSize(const TPSType& type);
   // Moves past `token`, or records `error` when the current token is another.
@@ -497,6 +499,9 @@ class TPSPascalCompiler {
   TPSPredefinedTypes predefined_;
 
   std::vector<std::unique_ptr<TPSType>> types_;
+  // The last type of each upper-case name in types_: hosts register thousands of types, and a
+  // search from the end for every name read would cost the square of that.
+  std::unordered_map<std::string, TPSType*> lastTypeNamed_;
   std::vector<TPSType*> usedTypes_;
   std::vector<std::unique_ptr<TPSProcedure>> procs_;
   int nesting_ = 0;        // levels of NestingLevel now open

@@ -24,6 +24,9 @@ class TPSPlugin {
   // Run-time registrations, before and after the host's own (OnExecImport).
   virtual void ExecImport1(TPSScript&) {}
   virtual void ExecImport2(TPSScript&) {}
+  // Whether the script being compiled can use anything of this plug-in (TPSScript::Names tells
+  // what it names); one that says no has none of its hooks run for that compile.
+  virtual bool NeededBy(const TPSScript&) const { return true; }
 };
 
 // A plug-in whose hooks are events, for hosts and tests that need no class of their own.

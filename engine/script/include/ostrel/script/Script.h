@@ -21,9 +21,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "ostrel/front/Compiler.h"
@@ -87,6 +89,10 @@ class TPSScript {
 
   // Plug-ins in the order their hooks run; not owned.
   std::vector<TPSPlugin*> Plugins;
+  // When set, a compile declares and binds only what the script's text can name: plug-ins whose
+  // NeededBy says no, and host routines the host leaves out by asking Names, cost nothing. Hosts
+  // with large libraries start much faster; what a script can use stays the same.
+  bool DeclareOnDemand = false;
 
   // ---- Events -----------------------------------------------------------------------------------
 
@@ -122,6 +128,13 @@ class TPSScript {
   bool AddFunction(std::string_view declaration) {
     return AddFunction(declaration, &vm::RegisterHostFunction<Fn>);
   }
+
+  // Whether the script being compiled may name `identifier` (any letter case): always true unless
+  // DeclareOnDemand is set; then true when the preprocessed text holds that word anywhere (in
+  // code, strings or comments alike, so nothing the compiler could look up is ever missed).
+  bool Names(std::string_view identifier) const;
+  // Whether the script being compiled may name any of `names` (as Names, for many at once).
+  bool NamesAny(std::span<const std::string_view> names) const;
 
   // Stores `handle` (an object handle of the class importer, ClassImporter().HandleFor) in the
   // script's exported global class variable `name` (any letter case). False when there is no
@@ -166,6 +179,14 @@ class TPSScript {
   std::unique_ptr<front::TPSPascalCompilerMessages> preprocessError_;  // set when preprocessing failed
   bool compiling_ = false;
   bool loadPending_ = false;
+  // Of the compile now running: the plug-ins it declares and binds, and with DeclareOnDemand the
+  // upper-case words of its text.
+  std::vector<TPSPlugin*> activePlugins_;
+  struct WordHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view word) const { return std::hash<std::string_view>()(word); }
+  };
+  std::unordered_set<std::string, WordHash, std::equal_to<>> words_;
 };
 
 // The script lines joined as the compiler reads them: each line followed by LF.
