@@ -58,6 +58,8 @@ protected:
     return nullptr;
   }
 
+  void rightClickThenPickFirstItem(const char* target);
+
   // Runs `action` once the form is up and modal (from a timer of the form).
   void whenShown(std::function<void()> action) {
     auto* timer = new ui::TTimer(form);
@@ -193,15 +195,20 @@ TEST_F(WidgetsetTest, MenuEntryClicksItsItem) {
   EXPECT_EQ(form->Menu(), nullptr);
 }
 
-TEST_F(WidgetsetTest, RightClickOpensTheFormsPopupMenu) {
+// A popup menu with one item that ends the modal run with `result` when picked.
+ui::TPopupMenu* popupEnding(ui::TForm* form, int result) {
   auto* popup = new ui::TPopupMenu(form);
   auto* item = new ui::TMenuItem(form);
   item->SetCaption("&Refresh");
   popup->Items().Add(item);
-  form->SetPopupMenu(popup);
-  item->OnClick = [&](ui::TComponent&) { form->SetModalResult(ui::mrRetry); };
-  whenShown([&] {
-    // The item is picked from the open menu, as a person would with the keyboard.
+  item->OnClick = [form, result](ui::TComponent&) { form->SetModalResult(result); };
+  return popup;
+}
+
+// Right-clicks `target` once the form is up, then picks the first item of the menu that opens, as
+// a person would with the keyboard.
+void WidgetsetTest::rightClickThenPickFirstItem(const char* target) {
+  whenShown([this, target] {
     whenShown([] {
       auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
       ASSERT_NE(menu, nullptr);
@@ -209,13 +216,32 @@ TEST_F(WidgetsetTest, RightClickOpensTheFormsPopupMenu) {
       QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
       QApplication::sendEvent(menu, &enter);
     });
-    // On the label, which has no menu of its own: the form's opens.
-    QLabel* status = widget<QLabel>("lblStatus");
-    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(2, 2), status->mapToGlobal(QPoint(2, 2)));
-    QApplication::sendEvent(status, &click);
+    QWidget* clicked = widget<QWidget>(target);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(2, 2), clicked->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(clicked, &click);
   });
+}
+
+TEST_F(WidgetsetTest, RightClickOpensThePopupMenuOfTheControlOrElseOfItsParents) {
+  ui::TPopupMenu* formMenu = popupEnding(form, ui::mrRetry);
+  form->SetPopupMenu(formMenu);
+  // On the label, which has no menu: the form's opens.
+  rightClickThenPickFirstItem("lblStatus");
   EXPECT_EQ(form->ShowModal(), ui::mrRetry);
-  EXPECT_EQ(popup->PopupComponent, form);
+  EXPECT_EQ(formMenu->PopupComponent, form);
+
+  // On the button, which has a menu of its own: that one.
+  ui::TPopupMenu* buttonMenu = popupEnding(form, ui::mrIgnore);
+  button->SetPopupMenu(buttonMenu);
+  rightClickThenPickFirstItem("btnPress");
+  EXPECT_EQ(form->ShowModal(), ui::mrIgnore);
+  EXPECT_EQ(buttonMenu->PopupComponent, button);
+
+  // A menu destroyed leaves nothing behind: the form's opens again.
+  delete buttonMenu;
+  EXPECT_EQ(button->PopupMenu(), nullptr);
+  rightClickThenPickFirstItem("btnPress");
+  EXPECT_EQ(form->ShowModal(), ui::mrRetry);
 }
 
 TEST_F(WidgetsetTest, ExceptionOfAHandlerEndsTheRunAndComesOutOfShowModal) {

@@ -202,14 +202,16 @@ bool QtPeer::eventFilter(QObject* watched, QEvent* event) {
       return false;
     }
     case QEvent::ContextMenu: {
-      // A right click on a control without a menu of its own opens the form's popup menu.
-      if (hasOwnContextMenu()) return false;
-      TForm* form = control_.ParentForm();
-      TPopupMenu* menu = form != nullptr ? form->PopupMenu() : nullptr;
-      if (menu == nullptr || !menu->AutoPopup) return false;
+      // A right click opens the popup menu of the control, or else of the nearest parent that has
+      // one; a control with a menu of its own (an edit's) keeps that unless given one.
+      TControl* owner = &control_;
+      while (owner != nullptr && owner->PopupMenu() == nullptr) owner = owner->Parent();
+      if (owner == nullptr || (owner != &control_ && hasOwnContextMenu())) return false;
+      TPopupMenu* menu = owner->PopupMenu();
+      if (!menu->AutoPopup) return false;
       const QPoint at = static_cast<QContextMenuEvent*>(event)->globalPos();
       deliver([&] {
-        menu->PopupComponent = form;
+        menu->PopupComponent = owner;
         menu->Popup(at.x(), at.y());
       });
       return true;

@@ -314,6 +314,16 @@ void TControl::SetColor(TColor color) {
   Changed(Aspect::Color);
 }
 
+void TControl::SetPopupMenu(TPopupMenu* menu) {
+  popupMenu_ = menu;
+  if (menu != nullptr) menu->FreeNotification(this);
+}
+
+void TControl::Notification(TComponent* component, TOperation operation) {
+  TComponent::Notification(component, operation);
+  if (operation == opRemove && component == popupMenu_) popupMenu_ = nullptr;
+}
+
 void TControl::SetParent(TWinControl* parent) {
   if (parent == parent_) return;
   for (const TControl* p = parent; p != nullptr; p = p->parent_)

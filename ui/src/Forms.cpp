@@ -150,11 +150,6 @@ void TForm::SetMenu(TMainMenu* menu) {
   Changed(Aspect::Menu);
 }
 
-void TForm::SetPopupMenu(TPopupMenu* menu) {
-  popupMenu_ = menu;
-  if (menu != nullptr) menu->FreeNotification(this);
-}
-
 void TForm::SetActiveControl(TWinControl* control) {
   if (control != nullptr && (control == this || !ContainsControl(control)))
     throw EControlError("The active control must be a control of the form");
@@ -168,7 +163,6 @@ void TForm::Notification(TComponent* component, TOperation operation) {
   TScrollingWinControl::Notification(component, operation);
   if (operation != opRemove) return;
   if (component == menu_) menu_ = nullptr;
-  if (component == popupMenu_) popupMenu_ = nullptr;
   if (component == activeControl_) activeControl_ = nullptr;
 }
 

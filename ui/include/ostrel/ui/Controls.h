@@ -307,6 +307,10 @@ public:
   void SetColor(TColor color);
   TFont& Font() { return font_; }
   const TFont& Font() const { return font_; }
+  // Opens on a right click on the control, or on a child of it that has none of its own; nil
+  // once the menu is destroyed.
+  TPopupMenu* PopupMenu() const { return popupMenu_; }
+  void SetPopupMenu(TPopupMenu* menu);
 
   TWinControl* Parent() const { return parent_; }
   // nil takes the control off its parent. A parent that is the control itself or one of its
@@ -374,6 +378,7 @@ public:
   void DestroyPeers();
 
 protected:
+  void Notification(TComponent* component, TOperation operation) override;
   // Tells the peer, if any.
   void Changed(Aspect aspect);
   void fire(const NotifyEvent& event);
@@ -398,6 +403,7 @@ private:
   std::string hint_;
   TFont font_;
   TWinControl* parent_ = nullptr;
+  TPopupMenu* popupMenu_ = nullptr;
   std::unique_ptr<ControlPeer> peer_;
 };
 

@@ -284,8 +284,6 @@ public:
 
   TMainMenu* Menu() const { return menu_; }
   void SetMenu(TMainMenu* menu);
-  TPopupMenu* PopupMenu() const { return popupMenu_; }
-  void SetPopupMenu(TPopupMenu* menu);
   TWinControl* ActiveControl() const { return activeControl_; }
   // A control of this form that can take the focus, or nil.
   void SetActiveControl(TWinControl* control);
@@ -319,7 +317,6 @@ private:
   uint8_t position_ = poDesigned;
   uint8_t windowState_ = wsNormal;
   TMainMenu* menu_ = nullptr;
-  TPopupMenu* popupMenu_ = nullptr;
   TWinControl* activeControl_ = nullptr;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
