@@ -413,7 +413,7 @@ constexpr MemberRow kListBoxMembers[] = {
     {"OnKeyDown", "TKeyEvent", RW, kOnKeyDown},
     {"OnKeyPress", "TKeyPressEvent", RW, kOnKeyPress},
     {"OnKeyUp", "TKeyEvent", RW, kOnKeyUp},
-    {"Columns", "Integer", RW, &field<&ui::TCustomListBox::Columns>},
+    {"Columns", "Integer", RW, &property<&ui::TCustomListBox::Columns, &ui::TCustomListBox::SetColumns>},
     {"CTL3D", "Boolean", RW, kCtl3D},
     {"DragCursor", "LongInt", RW, kDragCursor},
     {"DragMode", "TDragMode", RW, kDragMode},

@@ -167,6 +167,31 @@ TEST_F(WidgetsetTest, PickedListItemAndCheckBoxComeBackAsUserChanges) {
   EXPECT_TRUE(check->Checked());
 }
 
+TEST_F(WidgetsetTest, ListItemsFlowIntoColumns) {
+  auto* list = new ui::TListBox(form);
+  list->SetName("lstMany");
+  list->SetParent(form);
+  list->SetBounds(120, 10, 204, 60);
+  for (int i = 0; i < 12; ++i) list->Items().Add("item " + std::to_string(i));
+  list->SetColumns(2);
+  whenShown([&] {
+    auto* qlist = widget<QListWidget>("lstMany");
+    const int columnWidth = qlist->viewport()->width() / 2;
+    // Down the first column, then on in the second, which starts one column width across.
+    EXPECT_EQ(qlist->visualItemRect(qlist->item(1)).x(), qlist->visualItemRect(qlist->item(0)).x());
+    int firstOfSecond = 1;
+    while (firstOfSecond < 12 && qlist->visualItemRect(qlist->item(firstOfSecond)).x() == 0) ++firstOfSecond;
+    ASSERT_LT(firstOfSecond, 12);
+    EXPECT_EQ(qlist->visualItemRect(qlist->item(firstOfSecond)).x(), columnWidth);
+    EXPECT_EQ(qlist->visualItemRect(qlist->item(firstOfSecond)).y(), 0);
+    // Back to one column: every item in it.
+    list->SetColumns(0);
+    EXPECT_EQ(qlist->visualItemRect(qlist->item(11)).x(), 0);
+    form->SetModalResult(ui::mrOk);
+  });
+  EXPECT_EQ(form->ShowModal(), ui::mrOk);
+}
+
 TEST_F(WidgetsetTest, MenuEntryClicksItsItem) {
   auto* menu = new ui::TMainMenu(form);
   auto* file = new ui::TMenuItem(form);

@@ -183,6 +183,8 @@ TEST_F(ControlsTest, BadValuesAreErrorsNotCrashes) {
   EXPECT_THROW(d.list->SetItemIndex(2), ui::EControlError);
   EXPECT_THROW(d.list->SetItemIndex(-2), ui::EControlError);
   EXPECT_THROW(d.list->Items().Get(5), ui::EStringListError);
+  EXPECT_THROW(d.list->SetColumns(-1), ui::EControlError);
+  EXPECT_EQ(d.list->Columns(), 0);
   EXPECT_THROW(d.form->Controls(99), ui::EControlError);
   auto* bar = new ui::TScrollBar(d.form);
   EXPECT_THROW(bar->SetParams(0, 10, 5), ui::EControlError);

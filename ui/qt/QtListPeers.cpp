@@ -11,6 +11,8 @@
 #include <QSignalBlocker>
 #include <QStandardItemModel>
 
+#include <algorithm>
+
 #include "QtPeers.h"
 #include "QtSupport.h"
 #include "ostrel/ui/StdCtrls.h"
@@ -61,14 +63,33 @@ protected:
                                 : l.ExtendedSelect ? QAbstractItemView::ExtendedSelection
                                                    : QAbstractItemView::MultiSelection);
         list_->setFrameShape(l.BorderStyle != bsNone ? QFrame::StyledPanel : QFrame::NoFrame);
+        applyColumns();
         showSelection();
         break;
+      case Aspect::Bounds:
+      case Aspect::Font: applyColumns(); break;
       default: break;
     }
   }
 
 private:
   TCustomListBox& listBox() const { return static_cast<TCustomListBox&>(control_); }
+
+  // Columns of equal width across the client area; the items fill one column top to bottom, then
+  // the next, and a horizontal scroll bar reaches those beyond.
+  void applyColumns() {
+    const int columns = listBox().Columns();
+    list_->setWrapping(columns > 0);
+    if (columns == 0) {
+      list_->setGridSize(QSize());
+      return;
+    }
+    list_->setFlow(QListView::TopToBottom);
+    list_->setResizeMode(QListView::Adjust);
+    // From the control's width: the viewport learns its new size only once the list is shown.
+    const int width = std::max(1, (listBox().Width() - 2 * list_->frameWidth()) / columns);
+    list_->setGridSize(QSize(width, list_->fontMetrics().height() + 2));
+  }
 
   void showSelection() {
     TCustomListBox& l = listBox();

@@ -534,6 +534,12 @@ void TCustomListBox::SetMultiSelect(bool multi) {
   Changed(Aspect::Options);
 }
 
+void TCustomListBox::SetColumns(int columns) {
+  if (columns < 0) throw EControlError("Columns must not be negative");
+  columns_ = columns;
+  Changed(Aspect::Options);
+}
+
 void TCustomListBox::SetSorted(bool sorted) { items_.SetSorted(sorted); }
 
 void TCustomListBox::SelectionChangedByUser(const std::vector<bool>& selected) {

@@ -332,7 +332,9 @@ public:
   void SetSorted(bool sorted);
   uint8_t Style = lbStandard;
   int ItemHeight = 16;
-  int Columns = 0;
+  // Items in that many columns, flowing down then across (0: one column, no wrapping).
+  int Columns() const { return columns_; }
+  void SetColumns(int columns);
   bool ExtendedSelect = true;
   bool IntegralHeight = false;
   int TabWidth = 0;
@@ -345,6 +347,7 @@ private:
   void itemsChanged();
   std::vector<bool> selected_;
   int topIndex_ = 0;
+  int columns_ = 0;
   bool multiSelect_ = false;
 };
 
