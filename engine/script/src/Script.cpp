@@ -1,5 +1,6 @@
 #include "ostrel/script/Script.h"
 
+#include <array>
 #include <cctype>
 #include <cstring>
 #include <optional>
@@ -133,31 +134,41 @@ void TPSScript::MapMessagePositions() {
 
 namespace {
 
-// Every identifier-shaped word of `text`, upper-cased: a superset of the names it can use.
+// Every identifier-shaped word of `text`, upper-cased: a superset of the names it can use. Read
+// once per compile over the whole text, so it is kept to a table look-up per character and an
+// allocation per distinct word.
 template <class WordSet>
 void CollectWords(std::string_view text, WordSet& words) {
-  const auto wordStart = [](unsigned char c) { return std::isalpha(c) != 0 || c == '_'; };
-  const auto wordChar = [](unsigned char c) { return std::isalnum(c) != 0 || c == '_'; };
+  enum : unsigned char { kOther, kDigit, kLetter };
+  static constexpr auto kClass = [] {
+    std::array<unsigned char, 256> table{};
+    for (int c = '0'; c <= '9'; ++c) table[c] = kDigit;
+    for (int c = 'A'; c <= 'Z'; ++c) table[c] = table[c + 'a' - 'A'] = kLetter;
+    table['_'] = kLetter;
+    return table;
+  }();
+  const auto classOf = [&](std::size_t i) { return kClass[static_cast<unsigned char>(text[i])]; };
   std::string word;
   for (std::size_t i = 0; i < text.size();) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (std::isdigit(c) != 0) {  // a number's digits and letters ("1E5", "$FF") name nothing
-      while (i < text.size() && wordChar(static_cast<unsigned char>(text[i]))) ++i;
-    } else if (wordStart(c)) {
-      word.clear();
-      for (; i < text.size() && wordChar(static_cast<unsigned char>(text[i])); ++i)
-        word += static_cast<char>(std::toupper(static_cast<unsigned char>(text[i])));
-      words.insert(word);
-    } else {
+    const unsigned char kind = classOf(i);
+    if (kind == kOther) {
       ++i;
+      continue;
     }
+    const std::size_t start = i;
+    while (i < text.size() && classOf(i) != kOther) ++i;
+    if (kind == kDigit) continue;  // a number's digits and letters ("1E5", "$FF") name nothing
+    word.assign(text.substr(start, i - start));
+    for (char& c : word)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (!words.contains(word)) words.insert(word);
   }
 }
 
 }  // namespace
 
 bool TPSScript::Names(std::string_view identifier) const {
-  if (!DeclareOnDemand) return true;
+  if (namesEverything_) return true;
   // Plug-ins ask for hundreds of names on every compile: upper-cased on the stack, not the heap.
   char buffer[128] = {};
   std::string longName;
@@ -172,7 +183,7 @@ bool TPSScript::Names(std::string_view identifier) const {
 }
 
 bool TPSScript::NamesAny(std::span<const std::string_view> names) const {
-  if (!DeclareOnDemand) return true;
+  if (namesEverything_) return true;
   // A short script (most are) holds a few words: compare those with the library's names rather
   // than look up each of its hundreds of names.
   if (words_.size() <= 16) {
@@ -207,10 +218,14 @@ bool TPSScript::Compile() {
   const bool preprocessed = !UsePreProcessor || Preprocess(text);
   if (!UsePreProcessor) text = JoinLines(Script);
   words_.clear();
-  if (DeclareOnDemand) CollectWords(text, words_);
+  // Reading the words of a long text costs more than declaring the whole library: such a script
+  // gets everything.
+  constexpr std::size_t kLongestScannedText = 256 * 1024;
+  namesEverything_ = !DeclareOnDemand || text.size() > kLongestScannedText;
+  if (!namesEverything_) CollectWords(text, words_);
   activePlugins_.clear();
   for (TPSPlugin* plugin : Plugins)
-    if (!DeclareOnDemand || plugin->NeededBy(*this)) activePlugins_.push_back(plugin);
+    if (namesEverything_ || plugin->NeededBy(*this)) activePlugins_.push_back(plugin);
 
   for (TPSPlugin* plugin : activePlugins_) plugin->ExecImport1(*this);
   if (OnExecImport) OnExecImport(*this, *exec_, *classImporter_);

@@ -67,7 +67,10 @@ void appendType(std::string& out, const ContainerType& t, uint32_t version) {
 void appendU8(std::string& out, uint8_t v) { out.push_back(static_cast<char>(v)); }
 
 void appendU32(std::string& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  // One append, not four: the compiler writes a few of these for every instruction.
+  const char bytes[4] = {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF),
+                         static_cast<char>((v >> 16) & 0xFF), static_cast<char>((v >> 24) & 0xFF)};
+  out.append(bytes, 4);
 }
 
 std::string encodeInt(int64_t value, uint32_t bytes) {

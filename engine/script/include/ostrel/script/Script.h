@@ -131,7 +131,8 @@ class TPSScript {
 
   // Whether the script being compiled may name `identifier` (any letter case): always true unless
   // DeclareOnDemand is set; then true when the preprocessed text holds that word anywhere (in
-  // code, strings or comments alike, so nothing the compiler could look up is ever missed).
+  // code, strings or comments alike, so nothing the compiler could look up is ever missed), and
+  // always true again for very long texts, for which reading every word costs more than it saves.
   bool Names(std::string_view identifier) const;
   // Whether the script being compiled may name any of `names` (as Names, for many at once).
   bool NamesAny(std::span<const std::string_view> names) const;
@@ -182,6 +183,7 @@ class TPSScript {
   // Of the compile now running: the plug-ins it declares and binds, and with DeclareOnDemand the
   // upper-case words of its text.
   std::vector<TPSPlugin*> activePlugins_;
+  bool namesEverything_ = true;  // no words read: everything counts as named
   struct WordHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view word) const { return std::hash<std::string_view>()(word); }
