@@ -41,6 +41,16 @@ ours = next(r for r in json.load(open(sys.argv[1]))["results"] if r["command"] =
 ms = ours["median"] * 1000
 print("empty-script start-up %.1f ms (median; target 5 ms: %s)" % (ms, "met" if ms <= 5 else "missed"))
 PY
+# Instructions executed, steadier than time on a busy machine: an empty script, one that names a
+# form class (the desktop classes are declared then, though no window opens), Lua's empty chunk.
+printf 'var f: TForm;\nbegin\n  f := nil;\nend.\n' > "$work/form.pas"
+python3 "$here/bench/pack.py" "$work/form.pas" "$work/form.ostr"
+if command -v valgrind >/dev/null; then
+  for cmd in "$ostrel $work/empty.ostr" "$ostrel $work/form.ostr" "lua5.4 -e ''"; do
+    refs=$(eval valgrind --tool=callgrind --callgrind-out-file=/dev/null "$cmd" 2>&1 | sed -n 's/.*I *refs: *//p')
+    echo "instructions at start-up: $refs  ($cmd)"
+  done
+fi
 
 lines=$(wc -l < "$work/big.pas")
 echo
