@@ -6,7 +6,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
 source "$here/tools/dev/setup.sh"
-OSTREL_PACKAGES+=(lua5.4 hyperfine python3 time libbenchmark-dev)
+OSTREL_PACKAGES+=(lua5.4 hyperfine python3 time libbenchmark-dev valgrind)
 ostrel_install_packages
 
 build="${OSTREL_BENCH_BUILD:-$here/build-release}"
