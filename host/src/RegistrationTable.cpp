@@ -21,9 +21,11 @@
 #include "ostrel/storage/Base64.h"
 #include "ostrel/storage/Blowfish.h"
 #include "ostrel/storage/Compression.h"
+#include "ostrel/storage/CtdDocuments.h"
 #include "ostrel/storage/Hashing.h"
 #include "ostrel/storage/IniFunctions.h"
 #include "ostrel/storage/LzmaContainer.h"
+#include "ostrel/storage/ScriptAttachments.h"
 #include "ostrel/storage/ZipArchive.h"
 #include "ostrel/vm/ClassHostFunction.h"
 #include "ostrel/vm/HostFunction.h"
@@ -64,8 +66,14 @@ void newListResultRow(vm::TPSExec& exec, std::string_view name) {
       nullptr, nullptr, std::string(1, '\x01'));
 }
 
-// Rows without a binder wait for their routines: the clipboard and the screen size; dialogs; CTD
-// functions; image slots; attachments.
+// A bound runtime's own script file is read, never written: attaching to it warns and stops.
+void attachToScriptRow(const std::string& script, const std::string& fname) {
+  if (storage::isBoundScriptFile(script)) return dialogs::dlgWarning("Ostrel", "Cannot attach files to a bound runtime!");
+  storage::sysAttachToScript(script, fname);
+}
+
+// Rows without a binder wait for their routines: the clipboard and the screen size; dialogs;
+// image slots.
 constexpr std::array<HostFunctionRow, 217> kFunctions = {{
     {"strReturnSystemDir", "function strReturnSystemDir(const DirName : String) : String; ", &vm::RegisterHostFunction<&hostlib::strReturnSystemDir>},  // 1
     {"strGetWindowsDirectory", "function strGetWindowsDirectory : String;", &vm::RegisterHostFunction<&hostlib::strGetWindowsDirectory>},  // 2
@@ -215,8 +223,8 @@ constexpr std::array<HostFunctionRow, 217> kFunctions = {{
     {"sysClipboardSetText", "procedure sysClipboardSetText(const txt : String);", &vm::RegisterHostFunction<&hostlib::sysClipboardSetText>},  // 146
     {"sysClipboardGetText", "function sysClipboardGetText: String;", &vm::RegisterHostFunction<&hostlib::sysClipboardGetText>},  // 147
     {"sysScreenSize", "procedure sysScreenSize(var w, h : Integer);", &vm::RegisterHostFunction<&hostlib::sysScreenSize>},  // 148
-    {"sysAttachToScript", "procedure sysAttachToScript(const script, fname : String);", nullptr},  // 149
-    {"sysExtractFileFromScript", "procedure sysExtractFileFromScript(const script, fname, output : String);", nullptr},  // 150
+    {"sysAttachToScript", "procedure sysAttachToScript(const script, fname : String);", &vm::RegisterHostFunction<&attachToScriptRow>},  // 149
+    {"sysExtractFileFromScript", "procedure sysExtractFileFromScript(const script, fname, output : String);", &vm::RegisterHostFunction<&storage::sysExtractFileFromScript>},  // 150
     {"sndPlaySound", "procedure sndPlaySound(FileName: string);", &vm::RegisterHostFunction<&hostlib::sndPlaySound>},  // 151
     {"sndMCIString", "procedure sndMCIString(const str : String);", &vm::RegisterHostFunction<&hostlib::sndMCIString>},  // 152
     {"iniReadString", "function iniReadString(const filename, section, variable, default : String) : String;", &vm::RegisterHostFunction<&storage::iniReadString>},  // 153
@@ -275,15 +283,15 @@ constexpr std::array<HostFunctionRow, 217> kFunctions = {{
     {"verGetPrivateBuild", "function verGetPrivateBuild(const fname : String) : String;", &vm::RegisterHostFunction<&hostlib::verGetPrivateBuild>},  // 206
     {"verGetProductName", "function verGetProductName(const fname : String) : String;", &vm::RegisterHostFunction<&hostlib::verGetProductName>},  // 207
     {"verGetSpecialBuild", "function verGetSpecialBuild(const fname : String) : String;", &vm::RegisterHostFunction<&hostlib::verGetSpecialBuild>},  // 208
-    {"CTDGetSectionList", "procedure CTDGetSectionList(const fname : String; var lst : TStringList);", nullptr},  // 209
-    {"CTDGetSection", "procedure CTDGetSection(const fname, SectionName : String; var lst : TStringList);", nullptr},  // 210
-    {"CTDAddSection", "procedure CTDAddSection(const fname, SectionName : String; var SectionContent : TStringList);", nullptr},  // 211
-    {"CTDDeleteSection", "procedure CTDDeleteSection(const fname, SectionName : String);", nullptr},  // 212
-    {"CTDReadProperty", "function CTDReadProperty(const fname, propName : String) : String;", nullptr},  // 213
-    {"CTDSetProperty", "procedure CTDSetProperty(const fname, PropName, PropValue : String);", nullptr},  // 214
-    {"CTDStripTags", "Function CTDStripTags(const s : String) : String;", nullptr},  // 215
-    {"CTDGetBookmarks", "procedure CTDGetBookmarks(const fname : String; var lst : TStringList);", nullptr},  // 216
-    {"CTDSetBookmarks", "procedure CTDSetBookmarks(const fname : String; var lst : TStringList);", nullptr},  // 217
+    {"CTDGetSectionList", "procedure CTDGetSectionList(const fname : String; var lst : TStringList);", kListRow<&storage::CTDGetSectionList>},  // 209
+    {"CTDGetSection", "procedure CTDGetSection(const fname, SectionName : String; var lst : TStringList);", kListRow<&storage::CTDGetSection>},  // 210
+    {"CTDAddSection", "procedure CTDAddSection(const fname, SectionName : String; var SectionContent : TStringList);", kListRow<&storage::CTDAddSection>},  // 211
+    {"CTDDeleteSection", "procedure CTDDeleteSection(const fname, SectionName : String);", &vm::RegisterHostFunction<&storage::CTDDeleteSection>},  // 212
+    {"CTDReadProperty", "function CTDReadProperty(const fname, propName : String) : String;", &vm::RegisterHostFunction<&storage::CTDReadProperty>},  // 213
+    {"CTDSetProperty", "procedure CTDSetProperty(const fname, PropName, PropValue : String);", &vm::RegisterHostFunction<&storage::CTDSetProperty>},  // 214
+    {"CTDStripTags", "Function CTDStripTags(const s : String) : String;", &vm::RegisterHostFunction<&storage::CTDStripTags>},  // 215
+    {"CTDGetBookmarks", "procedure CTDGetBookmarks(const fname : String; var lst : TStringList);", kListRow<&storage::CTDGetBookmarks>},  // 216
+    {"CTDSetBookmarks", "procedure CTDSetBookmarks(const fname : String; var lst : TStringList);", kListRow<&storage::CTDSetBookmarks>},  // 217
 }};
 
 using CV = ConstantValue;

@@ -2,18 +2,13 @@
 
 #include <stdexcept>
 
-#include "AsciiText.h"
+#include "StoredFiles.h"
 #include "ostrel/platform/Files.h"
-#include "ostrel/platform/System.h"
-#include "ostrel/storage/Base64.h"
 #include "ostrel/storage/BigIniFile.h"
 #include "ostrel/storage/IniError.h"
 
 namespace ostrel::storage {
 namespace {
-
-constexpr std::string_view kAttachmentsSection = "Attachments";
-constexpr std::string_view kAttachmentPrefix = "Attachment_";
 
 // Opens the file, applies `change` and writes the file back if that changed it. The flush is
 // made here, not left to the destructor, so that a failure reaches the script.
@@ -45,16 +40,6 @@ void putItems(ui::TStringList& list, const StringList& items, Fill fill) {
   for (const std::string& item : items) list.Add(item);
   list.EndUpdate();
 }
-
-// Without surrounding characters of code 32 or less (blanks, line breaks, control characters).
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
-  while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
-  return text;
-}
-
-// The name part: the text after the last folder separator or drive colon.
-std::string namePart(const std::string& path) { return path.substr(path.find_last_of("/\\:") + 1); }
 
 bool innerListNamed(const std::string& SectionName, const std::string& VarName) {
   return !SectionName.empty() && !VarName.empty();
@@ -158,37 +143,18 @@ void iniWriteInnerList(const std::string& iniFile, const std::string& SectionNam
 void iniWriteTextFile(const std::string& iniFile, const std::string& fname) {
   if (!platform::isRegularFile(iniFile)) return;
   changeIni(iniFile, [&](TBigIniFile& ini) {
-    if (!platform::isRegularFile(fname)) return;
-    const std::string name = namePart(fname);
-    ui::TStringList lines;
-    lines.LoadFromFile(fname);
-    const std::string encoded = base64Encode(lines.Text());
-
-    StringList names;
-    ini.ReadList(kAttachmentsSection, names, "");
-    bool known = false;
-    for (const std::string& stored : names) known = known || sameTextAscii(stored, name);
-    if (!known) {
-      names.push_back(name);
-      ini.WriteList(kAttachmentsSection, names);
-    }
-    const std::string section = std::string(kAttachmentPrefix) + name;
-    ini.WriteString(section, "OriginalFilename", fname);
-    ini.WriteString(section, "ID", platform::newGuidText());
-    ini.WriteString(section, "Content", encoded);
+    const std::string source = platform::toNativePath(fname);
+    if (!platform::isRegularFile(source)) return;
+    std::string bytes, error;
+    if (!platform::readWholeFile(source, bytes, error)) throw IniError("iniWriteTextFile: cannot read " + error);
+    storeFile(ini, fname, bytes, "iniWriteTextFile");
   });
 }
 
 bool iniReadTextFile(const std::string& iniFile, const std::string& fname, const std::string& output) {
-  if (platform::isRegularFile(iniFile)) {
-    const std::string content = TBigIniFile(iniFile).ReadString(std::string(kAttachmentPrefix) + fname, "Content", "");
-    const std::string decoded = base64Decode(std::string(trimmed(content)));
-    const std::string_view text = trimmed(decoded);
-    std::string error;
-    if (!platform::replaceFileContents(output, text.empty() ? std::string() : std::string(text) + "\r\n", error))
-      throw IniError("iniReadTextFile: cannot write " + error);
-  }
-  return platform::isRegularFile(output);
+  if (!platform::isRegularFile(iniFile)) return false;
+  TBigIniFile ini(iniFile);
+  return extractStoredFile(ini, fname, platform::toNativePath(output), "iniReadTextFile");
 }
 
 }  // namespace ostrel::storage

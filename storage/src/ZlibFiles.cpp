@@ -2,6 +2,8 @@
 #include <cerrno>
 #include <unistd.h>
 
+#include "ZlibFiles.h"
+
 #include "ZlibCodec.h"
 #include "ostrel/platform/Files.h"
 #include "ostrel/platform/System.h"
@@ -14,16 +16,6 @@ namespace ostrel::storage {
 namespace {
 
 constexpr int kLevel = 9;
-
-// Writes the zlib stream of `input` into `target`; raises FileError ("<name>: <reason>").
-void compressInto(InputFile& input, const std::string& target) {
-  std::string error;
-  platform::ReplacementFile output = platform::ReplacementFile::create(target, error);
-  if (!output.valid()) throw FileError(error, errno);
-  Deflater deflater(ZlibWrapper::Zlib, kLevel, Z_DEFAULT_STRATEGY);
-  transcodeInto(input, deflater, output);
-  if (!output.commit(error)) throw FileError(error, errno);
-}
 
 // Turns every line end (CR LF, LF, lone CR) into CR LF and ends the text with one, as a text
 // line list saves it; works chunk by chunk.
@@ -62,6 +54,22 @@ void showMessage(std::string_view text) { ui::messageBox(text, "", ui::kMbOk); }
 
 }  // namespace
 
+void deflateInto(InputFile& input, const std::string& target) {
+  std::string error;
+  platform::ReplacementFile output = platform::ReplacementFile::create(target, error);
+  if (!output.valid()) throw FileError(error, errno);
+  Deflater deflater(ZlibWrapper::Zlib, kLevel, Z_DEFAULT_STRATEGY);
+  transcodeInto(input, deflater, output);
+  if (!output.commit(error)) throw FileError(error, errno);
+}
+
+void inflateIniText(InputFile& input, const ChunkSink& output) {
+  LineEndNormaliser text(output);
+  Inflater inflater(ZlibWrapper::Zlib);
+  transcode(input, inflater, [&](std::string_view bytes) { text(bytes); });
+  text.finish();
+}
+
 void fileCompress(const std::string& fname, const std::string& OutFile) {
   const std::string source = platform::toNativePath(fname), target = platform::toNativePath(OutFile);
   if (!platform::isRegularFile(source)) return;
@@ -69,7 +77,7 @@ void fileCompress(const std::string& fname, const std::string& OutFile) {
   InputFile input = InputFile::open(source, error);
   if (!input.valid()) throw FileError("fileCompress: " + error, errno);
   refuseSameFile(input, target, "fileCompress");
-  compressInto(input, target);
+  deflateInto(input, target);
 }
 
 void fileDecompress(const std::string& fname, const std::string& OutFile) {
@@ -111,17 +119,14 @@ std::string iniDecompress(const std::string& Fname) {
 
   platform::ReplacementFile output = platform::ReplacementFile::create(temp, error);
   if (!output.valid()) throw FileError("iniDecompress: " + error, errno);
-  LineEndNormaliser text([&](std::string_view bytes) {
-    if (!output.write(bytes, error)) throw FileError("iniDecompress: " + error, errno);
-  });
-  Inflater inflater(ZlibWrapper::Zlib);
   try {
-    transcode(input, inflater, [&](std::string_view bytes) { text(bytes); });
+    inflateIniText(input, [&](std::string_view bytes) {
+      if (!output.write(bytes, error)) throw FileError("iniDecompress: " + error, errno);
+    });
   } catch (const FileError& e) {
     if (e.code() != 0) throw;
     throw FileError("iniDecompress: " + source + " is not a complete compressed INI file (" + e.what() + ")");
   }
-  text.finish();
   if (!output.commit(error)) throw FileError("iniDecompress: " + error, errno);
   return reserved.release();
 }
@@ -137,7 +142,7 @@ std::string iniCompress(const std::string& Orig, const std::string& Fname) {
   if (input.valid()) refuseSameFile(input, target, "iniCompress");
   try {
     if (!input.valid()) throw FileError(error, errno);
-    compressInto(input, target);
+    deflateInto(input, target);
   } catch (const FileError&) {
     showMessage("File may be in use!");
     return Orig;

@@ -12,10 +12,11 @@
 //   numbered-key list  "Count" = N, then the keys "1" ... "N" (other keys of the section stay)
 //   inner list         V + "Count" = N, then V + "Line0" ... V + "Line<N-1>" (several lists
 //                      share a section, each under its own variable name V)
-//   stored text file   section "Attachments": a numbered-key list of the stored names; section
+//   stored file        section "Attachments": a numbered-key list of the stored names; section
 //                      "Attachment_" + name: "OriginalFilename" (the path as given), "ID" (a new
-//                      GUID at every store) and "Content" (the text, lines ending in CR LF, in
-//                      Base64 on one line)
+//                      GUID at every store), "Content" (the file's bytes in Base64 on one line)
+//                      and "Size" (their number). Sections stored without "Size" hold text
+//                      lines ending in CR LF and come back as text, as they always did.
 #pragma once
 
 #include <cstdint>
@@ -72,13 +73,14 @@ void iniReadInnerList(const std::string& iniFile, const std::string& SectionName
 void iniWriteInnerList(const std::string& iniFile, const std::string& SectionName, const std::string& VarName,
                        ui::TStringList*& lst);
 
-// Stores the text file fname in the existing INI file iniFile under its name part (replacing an
-// earlier file of that name). Nothing when iniFile does not exist or fname does not.
+// Stores the file fname, byte for byte, in the existing INI file iniFile under its name part
+// (replacing an earlier file of that name). Nothing when iniFile does not exist or fname does
+// not. Raises IniError, changing nothing, for a name part holding "]", "=" or a line break.
 void iniWriteTextFile(const std::string& iniFile, const std::string& fname);
-// Writes the text stored under the name part fname to the file output: trimmed of surrounding
-// blanks and control characters, then ending in one CR LF (an empty file when nothing is stored
-// under that name). The result says whether output exists afterwards; when iniFile does not
-// exist, nothing is written.
+// Writes the file stored under the name part fname to the file output: its exact bytes, or for
+// a section of the older text form the text trimmed of surrounding blanks and control characters
+// and ending in one CR LF. True when output was written; false, with output untouched, when
+// iniFile does not exist or holds nothing under that name.
 bool iniReadTextFile(const std::string& iniFile, const std::string& fname, const std::string& output);
 
 }  // namespace ostrel::storage
