@@ -2,7 +2,7 @@
 var
   L: TStringList;
   Leftovers: TStringList;
-  OldTemp, Digest, Bytes: String;
+  Unique, Digest, Bytes: String;
   F: TFileStream;
 
 procedure PutBytes(const Name, Bytes: String);
@@ -17,10 +17,6 @@ begin
 end;
 
 begin
-  // Working copies go to a temporary folder of this run's own, which must be empty at the end.
-  OldTemp := sysGetEnvVar('TMPDIR');
-  dirForce('tmp');
-  sysSetEnvVar('TMPDIR', GetCurrentDir + '/tmp');
   L := TStringList.Create;
 
   // A new document is made by the script: a compressed INI file named ".ctd".
@@ -124,8 +120,15 @@ begin
   end;
   if fileMD5('plain.ctd') = Digest then WriteLn('left alone');  // expect: left alone
 
-  fileList('tmp', '*', L, True);
-  WriteLn('temporary files left: ' + IntToStr(L.Count));  // expect: temporary files left: 0
-  sysSetEnvVar('TMPDIR', OldTemp);
+  // The working copies ("<name><random>.~ctd" in the temporary folder) are gone on every path.
+  Unique := ExtractFileName(GetCurrentDir);  // this run's own folder name
+  fileCopy('doc.ctd', Unique + '.ctd', False);
+  CTDGetSectionList(Unique + '.ctd', L);
+  CTDSetProperty(Unique + '.ctd', 'Title', 'Y');
+  PutBytes(Unique + '.ctd', 'not compressed');
+  try CTDSetProperty(Unique + '.ctd', 'Title', 'Z'); except WriteLn('failed'); end;  // expect: failed
+  L.Clear;
+  fileList(strGetTempPath, Unique + '*', L, False);
+  WriteLn('working copies left: ' + IntToStr(L.Count));  // expect: working copies left: 0
   L.Free;
 end.

@@ -24,11 +24,21 @@ begin
   WriteLn(iniReadString('store.ini', 'Attachment_notes.txt', 'OriginalFilename', ''));  // expect: one/notes.txt
   WriteLn(IntToStr(Length(iniReadString('store.ini', 'Attachment_notes.txt', 'ID', ''))));  // expect: 38
 
-  // Extracting trims the text's surrounding blanks and ends it with one line break.
+  // Extracting gives back the file's exact bytes, surrounding blank lines and blanks included.
   if iniReadTextFile('store.ini', 'notes.txt', 'out.txt') then
-    WriteLn(strReplaceAll(strFileToString('out.txt'), #13#10, '|'));  // expect: first line|second = line|
-  // By full path nothing is found: the output is made empty.
-  if iniReadTextFile('store.ini', 'one/notes.txt', 'empty.txt') then WriteLn(IntToStr(fileSize('empty.txt')));  // expect: 0
-  if not iniReadTextFile('nostore.ini', 'notes.txt', 'never.txt') then WriteLn('no store');  // expect: no store
+    WriteLn(strReplaceAll(strFileToString('out.txt'), #13#10, '|'));  // expect: |  first line|second = line||
+  if fileMD5('out.txt') = fileMD5('one/notes.txt') then WriteLn('same bytes');  // expect: same bytes
+  // By full path nothing is found: False, and an output already there stays as it was.
+  L.Clear;
+  L.Add('keep');
+  L.SaveToFile('kept.txt');
+  if not iniReadTextFile('store.ini', 'one/notes.txt', 'kept.txt') then WriteLn(strTrim(strFileToString('kept.txt')));  // expect: keep
+  if not iniReadTextFile('nostore.ini', 'notes.txt', 'kept.txt') then WriteLn('no store');  // expect: no store
+  try
+    iniReadTextFile('store.ini', 'notes.txt', 'nowhere/out.txt');
+  except
+    WriteLn(ExceptionToString(ExceptionType, ExceptionParam));  // expect: Exception: iniReadTextFile: cannot write nowhere/out.txt: No such file or directory
+  end;
+  WriteLn(strTrim(strFileToString('kept.txt')));  // expect: keep
   L.Free;
 end.
