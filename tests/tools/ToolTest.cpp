@@ -268,4 +268,43 @@ TEST(Runtime, OnlyARegularFileIsReadAsAScript) {
   }
 }
 
+TEST(Runtime, RunsTheCtdExample) {
+  const ProgramRun run = Tool({"run", std::string(OSTREL_EXAMPLES) + "/ctd.ostr"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "Field notes by A. Walker\nNotes: Kept by the river. Two days so far.\nMonday\n"
+            "Rain all morning; the river rose a hand's width.\nTuesday\nClear skies. Counted eleven herons.\n");
+  EXPECT_EQ(run.err, "Field notes: 2 sections, bookmark \"Tuesday\"\n");
+}
+
+// Attaching a file to a compressed script file and extracting it again leaves the script as it
+// was: unpacked, it runs as before, and the file comes back byte for byte.
+TEST(Runtime, AScriptRunsTheSameAfterAFileIsAttachedAndExtracted) {
+  ScratchFolder dir;
+  const std::string source = "[Script]\r\nCount=3\r\n1=begin\r\n2=  WriteLn('  spaced = kept  ' + #9 + 'x');\r\n3=end.\r\n";
+  writeFile(dir.file("script.ostr"), "[Properties]\r\nTitle=T\r\n" + source);
+  const std::string picture("\x89PNG\r\n\x1a\n\0\0 tail \n", 18);
+  writeFile(dir.file("pic.png"), picture);
+  writeFile(dir.file("attach.pas"),
+            "var Temp: String;\nbegin\n  SetCurrentDir('" + dir.path() + "');\n"
+            "  fileCopy('script.ostr', 'work.ini', False);\n"
+            "  iniCompress('packed.ostr', 'work.ini');\n"
+            "  sysAttachToScript('packed.ostr', 'pic.png');\n"
+            "  sysExtractFileFromScript('packed.ostr', 'pic.png', 'pic.out');\n"
+            "  Temp := iniDecompress('packed.ostr');\n"
+            "  fileCopy(Temp, 'again.ostr', False);\n"
+            "  fileDelete(Temp);\nend.\n");
+  const ProgramRun attach = Tool({"run", dir.file("attach.pas")});
+  ASSERT_EQ(attach.exitCode, 0) << attach.err;
+  EXPECT_EQ(readFile(dir.file("pic.out")), picture);
+  EXPECT_NE(readFile(dir.file("again.ostr")).find(source), std::string::npos) << readFile(dir.file("again.ostr"));
+
+  const ProgramRun before = Tool({"run", dir.file("script.ostr")});
+  const ProgramRun after = Tool({"run", dir.file("again.ostr")});
+  EXPECT_EQ(before.exitCode, 0) << before.err;
+  EXPECT_EQ(after.exitCode, 0) << after.err;
+  EXPECT_EQ(after.out, "  spaced = kept  \tx\n");
+  EXPECT_EQ(after.out, before.out);
+}
+
 }  // namespace
