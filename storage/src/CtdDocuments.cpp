@@ -5,6 +5,7 @@
 
 #include "AsciiText.h"
 #include "IniWorkingCopy.h"
+#include "ScriptLists.h"
 #include "ostrel/platform/Files.h"
 #include "ostrel/storage/BigIniFile.h"
 
@@ -58,22 +59,12 @@ void changeDocument(const std::string& fname, const char* function, Change chang
   copy->SaveBack();
 }
 
-StringList itemsOf(const ui::TStringList& list) {
-  StringList items;
-  items.reserve(static_cast<size_t>(list.Count()));
-  for (int i = 0; i < list.Count(); ++i) items.push_back(list.At(i));
-  return items;
-}
-
 // Appends to the script's list, making one for a nil variable first.
 template <class Read>
 void appendItems(const std::string& fname, ui::TStringList*& lst, const char* function, Read read) {
   if (lst == nullptr) lst = new ui::TStringList;
   CtdReader document(fname, function);
-  const StringList items = read(document);
-  lst->BeginUpdate();
-  for (const std::string& item : items) lst->Add(item);
-  lst->EndUpdate();
+  putItems(*lst, read(document), Fill::Append);
 }
 
 bool isNotesName(std::string_view name) { return sameTextAscii(name, kNotes); }

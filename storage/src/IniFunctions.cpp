@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "ScriptLists.h"
 #include "StoredFiles.h"
 #include "ostrel/platform/Files.h"
 #include "ostrel/storage/BigIniFile.h"
@@ -22,23 +23,6 @@ void changeIni(const std::string& filename, Change change) {
 ui::TStringList& required(ui::TStringList* list, const char* function, const char* parameter) {
   if (list == nullptr) throw std::invalid_argument(std::string(function) + ": the list " + parameter + " does not exist (nil)");
   return *list;
-}
-
-StringList itemsOf(const ui::TStringList& list) {
-  StringList items;
-  items.reserve(static_cast<size_t>(list.Count()));
-  for (int i = 0; i < list.Count(); ++i) items.push_back(list.At(i));
-  return items;
-}
-
-enum class Fill { Append, Replace };
-
-// One change notification for the whole batch.
-void putItems(ui::TStringList& list, const StringList& items, Fill fill) {
-  list.BeginUpdate();
-  if (fill == Fill::Replace) list.Clear();
-  for (const std::string& item : items) list.Add(item);
-  list.EndUpdate();
 }
 
 bool innerListNamed(const std::string& SectionName, const std::string& VarName) {
