@@ -307,4 +307,27 @@ TEST(Runtime, AScriptRunsTheSameAfterAFileIsAttachedAndExtracted) {
   EXPECT_EQ(after.out, before.out);
 }
 
+// A bound runtime reads the files stored in its own script (the temporary ".~scr" copy of its
+// payload) and refuses to attach to it, with a warning.
+TEST(Runtime, ABoundRuntimeReadsItsOwnAttachmentsAndNeverWritesThem) {
+  ScratchFolder dir;
+  const std::string out = dir.file("out.txt");
+  const std::string payload =
+      "[Script]\r\nCount=4\r\n1=begin\r\n"
+      "2=  sysExtractFileFromScript(scr_Path + scr_Name, 'data.txt', '" + out + "');\r\n"
+      "3=  sysAttachToScript(scr_Path + scr_Name, '" + out + "');\r\n4=end.\r\n"
+      "[Attachments]\r\nCount=1\r\n1=data.txt\r\n[Attachment_data.txt]\r\nOriginalFilename=data.txt\r\n"
+      "ID={00000000-0000-0000-0000-000000000000}\r\nContent=ICB0d28NCmxpbmVzIAo=\r\nSize=14\r\n";
+  const std::string tool = dir.file("tool");
+  const std::string bound = readFile(OSTREL_RUNTIME) + payload;
+  writeFile(tool, bound);
+  ASSERT_EQ(::chmod(tool.c_str(), 0755), 0);
+  const std::string transcript = dir.file("transcript.jsonl");
+  const ProgramRun run = runProgram({tool}, {"OSTREL_TRANSCRIPT=" + transcript}, {"DISPLAY", "WAYLAND_DISPLAY"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(readFile(out), "  two\r\nlines \n");
+  EXPECT_NE(readFile(transcript).find("Cannot attach files to a bound runtime!"), std::string::npos) << readFile(transcript);
+  EXPECT_EQ(readFile(tool), bound);
+}
+
 }  // namespace
