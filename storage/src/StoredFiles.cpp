@@ -45,10 +45,14 @@ std::string olderFormText(std::string_view decoded) {
 std::string namePart(const std::string& path) { return path.substr(path.find_last_of("/\\:") + 1); }
 
 void storeFile(TBigIniFile& ini, const std::string& fname, const std::string& bytes, const char* function) {
+  // Checked before anything changes: an engine that refused a value half-way would leave the
+  // index naming a file that is not there.
   const std::string name = namePart(fname);
+  const std::string refused = std::string(function) + ": cannot store \"" + fname + "\": ";
   if (name.empty() || name.find_first_of("]=\r\n") != std::string::npos)
-    throw IniError(std::string(function) + ": cannot store \"" + fname +
-                   "\": the name of a stored file must not be empty or hold \"]\", \"=\" or a line break");
+    throw IniError(refused + "the name of a stored file must not be empty or hold \"]\", \"=\" or a line break");
+  if (fname.find_first_of("\r\n\x1a") != std::string::npos)
+    throw IniError(refused + "its path holds a line break or the byte 26");
 
   StringList names;
   ini.ReadList(kIndexSection, names, "");

@@ -22,7 +22,8 @@ namespace ostrel::storage {
 
 // Stores `bytes` under the name part of `fname` (replacing a file stored under that name before,
 // whose place in "Attachments" stays). Raises IniError naming `function`, changing nothing, for
-// a name part that is empty or holds "]", "=" or a line break: the INI layout cannot carry it.
+// a name part that is empty or holds "]", "=" or a line break, or a path holding a line break or
+// the byte 26: the INI layout cannot carry them.
 void storeFile(TBigIniFile& ini, const std::string& fname, const std::string& bytes, const char* function);
 
 // Writes the file stored under `name` (a name part, as stored) to `output` (system path) through

@@ -2,6 +2,7 @@
 // older text form that earlier versions stored.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 #include <string>
 
@@ -13,6 +14,8 @@
 using namespace ostrel::storage;
 using ostrel::test::readFile;
 using ostrel::test::writeFile;
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -77,7 +80,8 @@ TEST_F(StoredFiles, NothingStoredLeavesTheOutputAlone) {
 
 TEST_F(StoredFiles, NamesTheLayoutCannotCarryAreRefused) {
   const std::string before = readFile(ini);
-  for (const std::string name : {"a]b.txt", "a=b.txt", "a\nb.txt", "a\rb.txt"}) {
+  fs::create_directory(dir.file("line\nbreak"));
+  for (const std::string name : {"a]b.txt", "a=b.txt", "a\nb.txt", "a\rb.txt", "line\nbreak/ok.txt"}) {
     writeFile(dir.file(name), "x");
     EXPECT_THROW(iniWriteTextFile(ini, dir.file(name)), IniError) << name;
   }
