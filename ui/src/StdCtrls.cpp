@@ -281,7 +281,7 @@ void TCustomMemo::SetAlignment(uint8_t alignment) {
 }
 
 void TCustomMemo::SetScrollBars(uint8_t bars) {
-  if (bars > ssBoth) throw EControlError("ScrollBars out of range");
+  if (bars > ssAutoBoth) throw EControlError("ScrollBars out of range");
   scrollBars_ = bars;
   Changed(Aspect::Options);
 }

@@ -140,7 +140,9 @@ public:
   std::string ClassName() const override { return "TEdit"; }
 };
 
-enum TScrollStyle : uint8_t { ssNone, ssHorizontal, ssVertical, ssBoth };
+// The first four show their bars always (ssNone none at all); the "auto" ones only when the text
+// does not fit, as the desktop library's own dialogs use them.
+enum TScrollStyle : uint8_t { ssNone, ssHorizontal, ssVertical, ssBoth, ssAutoHorizontal, ssAutoVertical, ssAutoBoth };
 
 class TCustomMemo : public TCustomEdit {
 public:
