@@ -1,4 +1,4 @@
-#include "HtmlViewer.h"
+#include "ostrel/dialogs/HtmlLinks.h"
 
 #include <filesystem>
 #include <fstream>

@@ -352,6 +352,12 @@ TfrmDLGTextPad::TfrmDLGTextPad() : ui::TForm(nullptr) {
   memEdit = editorMemo(*this);
   memEdit->Font().SetName("Courier New");
   memEdit->Font().SetHeight(-13);
+  // The pad has no menu to carry Save As's shortcut; the memo does Cut, Copy and Paste itself.
+  memEdit->OnKeyDown = [this](ui::TComponent&, uint16_t& key, uint16_t shift) {
+    if (ui::ShortCutOf(key, shift) != actFileSaveAs->ShortCut()) return;
+    key = 0;
+    actFileSaveAs->Click();
+  };
   SetActiveControl(memEdit);
 }
 

@@ -49,7 +49,8 @@ TMenuItem* itemWithShortCut(TForm& form, std::string_view text) {
   return nullptr;
 }
 
-// "press <name> [right] [at <x> <y>]": a mouse click on a control of `form` (at its centre unless
+// "press <name> [right] [at <x> <y>]": a mouse click on a control (one that no "press" clicks
+// otherwise) of `form` (at its centre unless
 // a point is given; the left button unless "right"). False when the text is no such click.
 bool clickWithMouse(TForm& form, std::string_view text) {
   std::vector<std::string> words;
@@ -58,12 +59,12 @@ bool clickWithMouse(TForm& form, std::string_view text) {
     if (end > start) words.emplace_back(text.substr(start, end - start));
     start = end + 1;
   }
-  if (words.size() < 2) return false;
+  if (words.empty()) return false;
   auto* control = dynamic_cast<TControl*>(form.FindByName(words[0]));
   if (control == nullptr || !control->Enabled()) return false;
   size_t next = 1;
-  const bool right = sameIgnoringCase(words[next], "right");
-  if (right || sameIgnoringCase(words[next], "left")) ++next;
+  const bool right = next < words.size() && sameIgnoringCase(words[next], "right");
+  if (right || (next < words.size() && sameIgnoringCase(words[next], "left"))) ++next;
   int x = control->Width() / 2, y = control->Height() / 2;
   if (next < words.size()) {
     if (words.size() != next + 3 || !sameIgnoringCase(words[next], "at")) return false;
@@ -362,7 +363,7 @@ bool TForm::applyAnswerStep() {
         item->Click();
         return true;
       }
-    if (target == nullptr && clickWithMouse(*this, answer.pressed)) return true;
+    if (clickWithMouse(*this, answer.pressed)) return true;
   }
   if (answer.cancelled) {
     // The window closed, as a person closing it would.

@@ -315,7 +315,8 @@ public:
   std::string ClassName() const override { return "TCustomListBox"; }
   WidgetKind Kind() const override { return WidgetKind::ListBox; }
   void SetItemIndex(int index);
-  // Picks the item and fires OnClick, as a click on it does.
+  // Picks the item and fires OnClick, as a click on it does; a multi-select list adds it to the
+  // selection (-1 clears the selection).
   bool SetValueByUser(const std::string& value) override;
   std::string ValueText() const override;
   bool TakesValue() const override { return true; }
