@@ -171,7 +171,9 @@ TfrmDLGColorPicker::TfrmDLGColorPicker() : ui::TForm(nullptr) {
   tbAlpha = place<ui::TScrollBar>(*this, *pnlAlpha, "tbAlpha", 50, 0, 320, 17);
   tbAlpha->SetMax(255);
 
-  caption(*this, "lblCustom", "Custom Colors, Left Click to read, Right Click to Set to Current Color", 270, 104, 376);
+  caption(*this, "lblCustom", "Custom Colors, Left Click to read, Right Click to Set to Current Color", 270, 104, 376)
+      ->Font()
+      .SetHeight(-11);
   for (int i = 0; i < kSwatches; ++i) {
     const ui::TColor initial = *storage::colorFromText(kDefaultCustom[static_cast<size_t>(i)]);
     ui::TShape* shape = swatch(*this, "shpCust" + twoDigits(i + 1), i, 270, 122, initial);
@@ -183,7 +185,7 @@ TfrmDLGColorPicker::TfrmDLGColorPicker() : ui::TForm(nullptr) {
     };
     custom[static_cast<size_t>(i)] = shape;
   }
-  caption(*this, "lblCommon", "Common Colors, Left Click to Set Current to Selection", 270, 178, 376);
+  caption(*this, "lblCommon", "Common Colors, Left Click to Set Current to Selection", 270, 178, 376)->Font().SetHeight(-11);
   for (int i = 0; i < kSwatches; ++i) {
     ui::TShape* shape = swatch(*this, i == 0 ? "shpCommon" : "shpCommon" + std::to_string(i), i, 270, 196,
                                kCommon[static_cast<size_t>(i)]);

@@ -281,7 +281,7 @@ TfrmDLGTextEditor::TfrmDLGTextEditor() : ui::TForm(nullptr) {
   bar.gap();
   bar.add("tbEditCut", "\u2702", actEditCut);
   bar.add("tbEditCopy", "\u2750", actEditCopy);
-  bar.add("tbEditPaste", "\u2398", actEditPaste);
+  bar.add("tbEditPaste", "\u21E9", actEditPaste);
   bar.gap();
   bar.add("tbSettingsWordWrap", "\u21B5", actSettingsWordWrap);
   bar.add("tbHelpAbout", "?", actHelpAbout);
@@ -347,7 +347,7 @@ TfrmDLGTextPad::TfrmDLGTextPad() : ui::TForm(nullptr) {
   bar.gap();
   bar.add("tbEditCut", "\u2702", actEditCut);
   bar.add("tbEditCopy", "\u2750", actEditCopy);
-  bar.add("tbEditPaste", "\u2398", actEditPaste);
+  bar.add("tbEditPaste", "\u21E9", actEditPaste);
   ButtonPanel1 = makeButtonPanel(*this, PanelButtons::OkCancel);
   memEdit = editorMemo(*this);
   memEdit->Font().SetName("Courier New");
