@@ -13,12 +13,15 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTextBrowser>
 
 #include <cstdlib>
 #include <stdexcept>
 
 #include "ostrel/ui/Desktop.h"
 #include "ostrel/ui/Forms.h"
+#include "ostrel/ui/HtmlView.h"
 #include "ostrel/ui/StdCtrls.h"
 
 namespace ui = ostrel::ui;
@@ -325,6 +328,39 @@ TEST_F(WidgetsetTest, ProcessMessagesDeliversWaitingEvents) {
   timer->SetEnabled(false);
   EXPECT_GE(ticks, 2);
   form->Hide();
+}
+
+TEST_F(WidgetsetTest, HtmlViewAsksItsOwnerForPicturesAndLinks) {
+  QTemporaryDir dir;
+  const std::string picture = dir.filePath("pic.png").toStdString();
+  QImage(4, 4, QImage::Format_RGB32).save(QString::fromStdString(picture));
+  auto* view = new ui::THtmlView(form);
+  view->SetName("htmViewer");
+  view->SetParent(form);
+  view->SetBounds(0, 0, 200, 100);
+  std::vector<std::string> asked;
+  view->OnImageRequest = [&](const std::string& reference) {
+    asked.push_back(reference);
+    return reference == "pic.png" ? picture : std::string();
+  };
+  std::string followed;
+  view->OnHotClick = [&](ui::TComponent&, const std::string& target) {
+    followed = target;
+    form->Close();
+  };
+  view->SetDocument("<p><img src=\"pic.png\"><img src=\"gone.png\"> <a href=\"next.html?x=1\">next</a></p>", "page.html");
+  whenShown([&] {
+    auto* browser = widget<QTextBrowser>("htmViewer");
+    ASSERT_NE(browser, nullptr);
+    // The browser opens nothing itself: a page link, even with a query, is the owner's to follow.
+    EXPECT_FALSE(browser->openLinks());
+    EXPECT_FALSE(browser->openExternalLinks());
+    emit browser->anchorClicked(QUrl("next.html?x=1"));
+  });
+  form->ShowModal();
+  EXPECT_EQ(followed, "next.html?x=1");
+  EXPECT_NE(std::find(asked.begin(), asked.end(), "pic.png"), asked.end());
+  EXPECT_NE(std::find(asked.begin(), asked.end(), "gone.png"), asked.end());
 }
 
 }  // namespace
