@@ -1,5 +1,6 @@
 #include "ostrel/dialogs/HtmlLinks.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -62,14 +63,17 @@ std::string trimmed(const std::string& text) {
 }
 
 // The path a local reference names: without its query and fragment, escapes decoded, "\" as "/",
-// relative ones from the page's folder.
+// relative ones from the page's folder; "" for a file: URL of another host.
 std::string localPath(std::string reference, const std::string& pageFolder) {
   reference = reference.substr(0, reference.find_first_of("?#"));
   if (schemeOf(reference) == "file") {
     reference.erase(0, 5);  // "file:"
     if (reference.rfind("//", 0) == 0) {
-      const size_t pathStart = reference.find('/', 2);  // after the host ("" or "localhost")
-      reference = pathStart == std::string::npos ? "/" : reference.substr(pathStart);
+      const size_t pathStart = std::min(reference.find('/', 2), reference.size());
+      // A file on another machine is no local file.
+      const std::string host = asciiLower(reference.substr(2, pathStart - 2));
+      if (!host.empty() && host != "localhost") return {};
+      reference = pathStart == reference.size() ? "/" : reference.substr(pathStart);
     }
   }
   std::string path = percentDecoded(reference);

@@ -31,6 +31,7 @@ TEST(HtmlLinks, AreDecidedByTheirParsedScheme) {
       {"/etc/hosts", LinkKind::Local, "/etc/hosts"},
       {"file:///tmp/a%20b.html", LinkKind::Local, "/tmp/a b.html"},
       {"file://localhost/tmp/x.txt", LinkKind::Local, "/tmp/x.txt"},
+      {"file://server/share/x.txt", LinkKind::Refused, ""},
       {"#section", LinkKind::InPage, "#section"},
       {"javascript:alert(1)", LinkKind::Refused, ""},
       {"ftp://example.org/f", LinkKind::Refused, ""},
