@@ -61,7 +61,7 @@ bool clickWithMouse(TForm& form, std::string_view text) {
   }
   if (words.empty()) return false;
   auto* control = dynamic_cast<TControl*>(form.FindByName(words[0]));
-  if (control == nullptr || !control->Enabled()) return false;
+  if (control == nullptr) return false;
   size_t next = 1;
   const bool right = next < words.size() && sameIgnoringCase(words[next], "right");
   if (right || (next < words.size() && sameIgnoringCase(words[next], "left"))) ++next;
@@ -74,6 +74,7 @@ bool clickWithMouse(TForm& form, std::string_view text) {
     y = static_cast<int>(std::strtol(words[next + 2].c_str(), &end, 10));
     if (*end != '\0') return false;
   }
+  if (!control->Enabled()) return true;  // a click on a disabled control does nothing
   const uint8_t button = right ? mbRight : mbLeft;
   const std::shared_ptr<bool> alive = form.AliveFlag();
   control->MouseDown(button, 0, x, y);

@@ -26,8 +26,10 @@ begin
   WriteLn(IntToStr(dlgPickColor(0, 'Pick', 'colors.ini')));  // expect: 255
   WriteLn(IntToStr(dlgPickColor(0, 'Pick', 'colors.ini')));  // expect: 255
 
-  // Without a file nothing is kept; New makes the colour white.
+  // Without a file nothing is kept; New makes the colour white; a click on the chart outside its
+  // circle picks the form's grey.
   WriteLn(IntToStr(dlgPickColor(0, 'Pick', '')));  // expect: 16777215
+  WriteLn(IntToStr(dlgPickColor(0, 'Pick', '')));  // expect: 10724259
 end.
 // First call: a common swatch (red), set as custom swatch 1 with the right button, saved as "b";
 // green moved to 128 and saved as "a"; a name with brackets refused; Cancel.
@@ -54,4 +56,6 @@ end.
 // answer: press OKButton
 // answer: press shpCommon4
 // answer: press btnNew
+// answer: press OKButton
+// answer: press imgHSV at 0 0
 // answer: press OKButton
