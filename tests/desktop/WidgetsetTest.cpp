@@ -363,4 +363,33 @@ TEST_F(WidgetsetTest, HtmlViewAsksItsOwnerForPicturesAndLinks) {
   EXPECT_NE(std::find(asked.begin(), asked.end(), "gone.png"), asked.end());
 }
 
+TEST_F(WidgetsetTest, AClickInAMultiSelectListMakesItsItemTheCurrentOne) {
+  auto* list = new ui::TListBox(form);
+  list->SetName("lstMany");
+  list->SetParent(form);
+  list->SetBounds(0, 0, 120, 80);
+  list->SetMultiSelect(true);
+  for (const char* item : {"a", "b", "c"}) list->Items().Add(item);
+  button->OnClick = [&](ui::TComponent&) { form->Close(); };
+  whenShown([&] {
+    auto* native = widget<QListWidget>("lstMany");
+    ASSERT_NE(native, nullptr);
+    for (int row : {2, 0}) {
+      const QPoint at = native->visualItemRect(native->item(row)).center();
+      QMouseEvent press(QEvent::MouseButtonPress, at, native->viewport()->mapToGlobal(at), Qt::LeftButton,
+                        Qt::LeftButton, Qt::NoModifier);
+      QMouseEvent release(QEvent::MouseButtonRelease, at, native->viewport()->mapToGlobal(at), Qt::LeftButton,
+                          Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(native->viewport(), &press);
+      QApplication::sendEvent(native->viewport(), &release);
+    }
+    widget<QAbstractButton>("btnPress")->click();
+  });
+  form->ShowModal();
+  EXPECT_EQ(list->ItemIndex(), 0);
+  EXPECT_TRUE(list->Selected(0));
+  EXPECT_FALSE(list->Selected(1));
+  EXPECT_FALSE(list->Selected(2));  // a click without Ctrl selects its item alone (ExtendedSelect)
+}
+
 }  // namespace
