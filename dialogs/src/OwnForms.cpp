@@ -13,36 +13,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A control of `form`, placed on `parent` at the given bounds.
-template <class T>
-T* place(ui::TForm& form, ui::TWinControl& parent, const char* name, int left, int top, int width, int height) {
-  auto* control = new T(&form);
-  control->SetName(name);
-  control->SetParent(&parent);
-  control->SetBounds(left, top, width, height);
-  return control;
-}
-
-// A strip along the bottom of the form that holds its buttons.
-ui::TPanel* buttonStrip(ui::TForm& form, const char* name, int height) {
-  auto* panel = place<ui::TPanel>(form, form, name, 0, 0, form.ClientWidth(), height);
-  panel->SetBevelOuter(ui::bvNone);
-  panel->SetText("");
-  panel->SetAlign(ui::alBottom);
-  return panel;
-}
-
-ui::TBitBtn* kindButton(ui::TForm& form, ui::TWinControl& parent, const char* name, uint8_t kind, int left, int top) {
-  auto* button = place<ui::TBitBtn>(form, parent, name, left, top, 75, 30);
-  button->SetBitBtnKind(kind);
-  return button;
-}
-
-void readOnlyMemo(ui::TMemo& memo) {
+void readOnlyMemo(ui::TMemo& memo, uint8_t scrollBars) {
   memo.SetReadOnly(true);
   memo.SetColor(ui::clWhite);
   memo.SetBorderStyle(ui::bsNone);
-  memo.SetScrollBars(ui::ssVertical);
+  memo.SetScrollBars(scrollBars);
   memo.SetTabStop(false);
 }
 
@@ -57,6 +32,26 @@ std::string withTrailingSlash(std::string path) {
 }
 
 }  // namespace
+
+std::string asciiLower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+ui::TPanel* buttonStrip(ui::TForm& form, const char* name, int height) {
+  auto* panel = place<ui::TPanel>(form, form, name, 0, 0, form.ClientWidth(), height);
+  panel->SetBevelOuter(ui::bvNone);
+  panel->SetText("");
+  panel->SetAlign(ui::alBottom);
+  return panel;
+}
+
+ui::TBitBtn* kindButton(ui::TForm& form, ui::TWinControl& parent, const char* name, uint8_t kind, int left, int top) {
+  auto* button = place<ui::TBitBtn>(form, parent, name, left, top, 75, 30);
+  button->SetBitBtnKind(kind);
+  return button;
+}
 
 void setUpDialogForm(ui::TForm& form, const std::string& name, const std::string& caption, int clientWidth,
                      int clientHeight) {
@@ -77,7 +72,7 @@ TfrmAsk::TfrmAsk() : ui::TForm(nullptr) {
   BitBtn2 = kindButton(*this, *pnlButtons, "BitBtn2", ui::bkNo, 457 - 8 - 75, 2);
   Memo1 = place<ui::TMemo>(*this, *this, "Memo1", 0, 0, 457, 88);
   Memo1->SetAlign(ui::alClient);
-  readOnlyMemo(*Memo1);
+  readOnlyMemo(*Memo1, ui::ssAutoVertical);
   Memo1->SetAlignment(ui::taCenter);
   Memo1->Font().SetName("Arial");
   Memo1->Font().SetHeight(-13);
@@ -102,7 +97,7 @@ TfrmDLGWarning::TfrmDLGWarning() : ui::TForm(nullptr) {
   stTitle->Font().SetHeight(-21);
   stTitle->SetText("Warning!");
   memMSG = place<ui::TMemo>(*this, *this, "memMSG", 140, 36, 294, 70);
-  readOnlyMemo(*memMSG);
+  readOnlyMemo(*memMSG, ui::ssAutoBoth);
   chkNotAgain = place<ui::TCheckBox>(*this, *this, "chkNotAgain", 140, 110, 200, 19);
   chkNotAgain->SetText("Don't Show Again ? ");
   // The picture and the title close the form as the Close button does.

@@ -8,6 +8,24 @@
 
 namespace ostrel::dialogs {
 
+// The text with its ASCII letters in lower case.
+std::string asciiLower(std::string text);
+
+// A control of `form`, placed on `parent` at the given bounds.
+template <class T>
+T* place(ui::TForm& form, ui::TWinControl& parent, const char* name, int left, int top, int width, int height) {
+  auto* control = new T(&form);
+  control->SetName(name);
+  control->SetParent(&parent);
+  control->SetBounds(left, top, width, height);
+  return control;
+}
+
+// A strip along the bottom of the form that holds its buttons.
+ui::TPanel* buttonStrip(ui::TForm& form, const char* name, int height);
+// A button of one of the standard kinds (caption and modal result), 75 x 30.
+ui::TBitBtn* kindButton(ui::TForm& form, ui::TWinControl& parent, const char* name, uint8_t kind, int left, int top);
+
 // Centred, a dialog border, only the close box; `name` is the name the answer file's transcript
 // shows.
 void setUpDialogForm(ui::TForm& form, const std::string& name, const std::string& caption, int clientWidth,

@@ -3,6 +3,8 @@
 #include <array>
 #include <memory>
 
+#include "ostrel/dialogs/ColorPicker.h"
+#include "ostrel/dialogs/ListDialogs.h"
 #include "ostrel/dialogs/SimpleDialogs.h"
 #include "ostrel/host/MacroStrings.h"
 #include "ostrel/hostlib/DebugText.h"
@@ -45,6 +47,11 @@ void parseRow(ui::TStringList*& StrLst, const std::string& delimited_text, const
 
 // The incoming value of the variable is not read: it may still name a list the script freed.
 void createRow(vm::Out<ui::TStringList*>& Lst) { hostlib::listCreate(Lst.value); }
+
+// Links the viewer passes on open with the desktop's own program, as shellOpen does.
+void viewHtmlRow(const std::string& Fname, const std::string& Title) {
+  dialogs::dlgViewHTMLFile(Fname, Title, &hostlib::shellOpen);
+}
 
 // Rows whose routine takes `var lst : TStringList`: a list the routine makes for a nil variable
 // belongs to the script (its Free, or the end of the run, destroys it).
@@ -138,14 +145,14 @@ constexpr std::array<HostFunctionRow, 217> kFunctions = {{
     {"dlgInput", "function dlgInput(const caption, prompt, default : String) : String;", &vm::RegisterHostFunction<&dialogs::dlgInput>},  // 61
     {"dlgUserPass", "procedure dlgUserPass(var username, password : String);", &vm::RegisterHostFunction<&dialogs::dlgUserPass>},  // 62
     {"dlgWarning", "procedure dlgWarning(const title, message : String);", &vm::RegisterHostFunction<&dialogs::dlgWarning>},  // 63
-    {"dlgPickColor", "Function dlgPickColor(clr : TColor; Title : String; IniFileName : String) : TColor;", nullptr},  // 64
-    {"dlgListManager", "procedure dlgListManager(const title : String; var lst : TStringList);", nullptr},  // 65
-    {"dlgTextEditList", "procedure dlgTextEditList(var lst : TStringList; const AboutTXT, TitleTXT : String);", nullptr},  // 66
-    {"dlgTextEdit", "procedure dlgTextEdit(const fname : String; const AboutTxt, titleTXT : String);", nullptr},  // 67
-    {"dlgViewHTMLFile", "procedure dlgViewHTMLFile(const Fname, Title : String);", nullptr},  // 68
+    {"dlgPickColor", "Function dlgPickColor(clr : TColor; Title : String; IniFileName : String) : TColor;", &vm::RegisterHostFunction<&dialogs::dlgPickColor>},  // 64
+    {"dlgListManager", "procedure dlgListManager(const title : String; var lst : TStringList);", kListRow<&dialogs::dlgListManager>},  // 65
+    {"dlgTextEditList", "procedure dlgTextEditList(var lst : TStringList; const AboutTXT, TitleTXT : String);", kListRow<&dialogs::dlgTextEditList>},  // 66
+    {"dlgTextEdit", "procedure dlgTextEdit(const fname : String; const AboutTxt, titleTXT : String);", &vm::RegisterHostFunction<&dialogs::dlgTextEdit>},  // 67
+    {"dlgViewHTMLFile", "procedure dlgViewHTMLFile(const Fname, Title : String);", &vm::RegisterHostFunction<&viewHtmlRow>},  // 68
     {"dlgViewCTDFile", "procedure dlgViewCTDFile(const fname, title : String);", nullptr},  // 69
-    {"dlgTextPad", "procedure dlgTextPad(const title : String; var lst : TStringList; const ReadOnly : Boolean);", nullptr},  // 70
-    {"dlgSelector", "function dlgSelector(const title : String; var lst : TStringList) : Integer;", nullptr},  // 71
+    {"dlgTextPad", "procedure dlgTextPad(const title : String; var lst : TStringList; const ReadOnly : Boolean);", kListRow<&dialogs::dlgTextPad>},  // 70
+    {"dlgSelector", "function dlgSelector(const title : String; var lst : TStringList) : Integer;", kListRow<&dialogs::dlgSelector>},  // 71
     {"dirCreate", "function dirCreate(Const NewDir : String) : Boolean;", &vm::RegisterHostFunction<&hostlib::dirCreate>},  // 72
     {"dirForce", "function dirForce(Const Dir: string): Boolean;", &vm::RegisterHostFunction<&hostlib::dirForce>},  // 73
     {"dirRemove", "function dirRemove(Const Dir : String) : Boolean;", &vm::RegisterHostFunction<&hostlib::dirRemove>},  // 74

@@ -13,12 +13,15 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTextBrowser>
 
 #include <cstdlib>
 #include <stdexcept>
 
 #include "ostrel/ui/Desktop.h"
 #include "ostrel/ui/Forms.h"
+#include "ostrel/ui/HtmlView.h"
 #include "ostrel/ui/StdCtrls.h"
 
 namespace ui = ostrel::ui;
@@ -325,6 +328,68 @@ TEST_F(WidgetsetTest, ProcessMessagesDeliversWaitingEvents) {
   timer->SetEnabled(false);
   EXPECT_GE(ticks, 2);
   form->Hide();
+}
+
+TEST_F(WidgetsetTest, HtmlViewAsksItsOwnerForPicturesAndLinks) {
+  QTemporaryDir dir;
+  const std::string picture = dir.filePath("pic.png").toStdString();
+  QImage(4, 4, QImage::Format_RGB32).save(QString::fromStdString(picture));
+  auto* view = new ui::THtmlView(form);
+  view->SetName("htmViewer");
+  view->SetParent(form);
+  view->SetBounds(0, 0, 200, 100);
+  std::vector<std::string> asked;
+  view->OnImageRequest = [&](const std::string& reference) {
+    asked.push_back(reference);
+    return reference == "pic.png" ? picture : std::string();
+  };
+  std::string followed;
+  view->OnHotClick = [&](ui::TComponent&, const std::string& target) {
+    followed = target;
+    form->Close();
+  };
+  view->SetDocument("<p><img src=\"pic.png\"><img src=\"gone.png\"> <a href=\"next.html?x=1\">next</a></p>", "page.html");
+  whenShown([&] {
+    auto* browser = widget<QTextBrowser>("htmViewer");
+    ASSERT_NE(browser, nullptr);
+    // The browser opens nothing itself: a page link, even with a query, is the owner's to follow.
+    EXPECT_FALSE(browser->openLinks());
+    EXPECT_FALSE(browser->openExternalLinks());
+    emit browser->anchorClicked(QUrl("next.html?x=1"));
+  });
+  form->ShowModal();
+  EXPECT_EQ(followed, "next.html?x=1");
+  EXPECT_NE(std::find(asked.begin(), asked.end(), "pic.png"), asked.end());
+  EXPECT_NE(std::find(asked.begin(), asked.end(), "gone.png"), asked.end());
+}
+
+TEST_F(WidgetsetTest, AClickInAMultiSelectListMakesItsItemTheCurrentOne) {
+  auto* list = new ui::TListBox(form);
+  list->SetName("lstMany");
+  list->SetParent(form);
+  list->SetBounds(0, 0, 120, 80);
+  list->SetMultiSelect(true);
+  for (const char* item : {"a", "b", "c"}) list->Items().Add(item);
+  button->OnClick = [&](ui::TComponent&) { form->Close(); };
+  whenShown([&] {
+    auto* native = widget<QListWidget>("lstMany");
+    ASSERT_NE(native, nullptr);
+    for (int row : {2, 0}) {
+      const QPoint at = native->visualItemRect(native->item(row)).center();
+      QMouseEvent press(QEvent::MouseButtonPress, at, native->viewport()->mapToGlobal(at), Qt::LeftButton,
+                        Qt::LeftButton, Qt::NoModifier);
+      QMouseEvent release(QEvent::MouseButtonRelease, at, native->viewport()->mapToGlobal(at), Qt::LeftButton,
+                          Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(native->viewport(), &press);
+      QApplication::sendEvent(native->viewport(), &release);
+    }
+    widget<QAbstractButton>("btnPress")->click();
+  });
+  form->ShowModal();
+  EXPECT_EQ(list->ItemIndex(), 0);
+  EXPECT_TRUE(list->Selected(0));
+  EXPECT_FALSE(list->Selected(1));
+  EXPECT_FALSE(list->Selected(2));  // a click without Ctrl selects its item alone (ExtendedSelect)
 }
 
 }  // namespace

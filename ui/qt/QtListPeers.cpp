@@ -103,7 +103,12 @@ private:
   }
 
   void picked(int row) {
-    if (listBox().MultiSelect() || row < 0) return;
+    if (row < 0) return;
+    if (listBox().MultiSelect()) {
+      // The item clicked becomes the current one; what is selected comes next, with OnClick.
+      deliver([&] { listBox().SetItemIndex(row); });
+      return;
+    }
     // As a click on the item: it is picked, then OnClick.
     const QPointer<QtPeer> self(this);
     deliver([&] {

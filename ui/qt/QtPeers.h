@@ -15,5 +15,7 @@ std::unique_ptr<QtPeer> makeButtonPeer(QtWidgetset& widgetset, TControl& control
 std::unique_ptr<QtPeer> makeListPeer(QtWidgetset& widgetset, TControl& control);
 // Plain, GroupBox, Panel, Notebook, ScrollBox, Shape, Bevel, Image, PaintBox (QtPanelPeers.cpp).
 std::unique_ptr<QtPeer> makePanelPeer(QtWidgetset& widgetset, TControl& control);
+// HtmlView, ColorChart (QtDialogPeers.cpp).
+std::unique_ptr<QtPeer> makeDialogPeer(QtWidgetset& widgetset, TControl& control);
 
 }  // namespace ostrel::ui

@@ -7,6 +7,8 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTextOption>
 
 #include "QtPeers.h"
 #include "QtSupport.h"
@@ -30,6 +32,13 @@ Qt::Alignment alignmentOf(uint8_t alignment) {
   if (alignment == taRightJustify) return Qt::AlignRight;
   if (alignment == taCenter) return Qt::AlignHCenter;
   return Qt::AlignLeft;
+}
+
+// How a memo with `bars` shows the scroll bar of one direction, given that direction's two styles.
+Qt::ScrollBarPolicy barPolicy(uint8_t bars, uint8_t always, uint8_t asNeeded) {
+  if (bars == always || bars == ssBoth) return Qt::ScrollBarAlwaysOn;
+  if (bars == asNeeded || bars == ssAutoBoth) return Qt::ScrollBarAsNeeded;
+  return Qt::ScrollBarAlwaysOff;
 }
 
 // The component layer's memo text breaks lines with CR LF; Qt's with LF.
@@ -193,11 +202,11 @@ protected:
       case Aspect::Options: {
         memo_->setReadOnly(m.ReadOnly());
         memo_->setLineWrapMode(m.WordWrap() ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-        const uint8_t bars = m.ScrollBars();
-        memo_->setHorizontalScrollBarPolicy(bars == ssHorizontal || bars == ssBoth ? Qt::ScrollBarAlwaysOn
-                                                                                   : Qt::ScrollBarAsNeeded);
-        memo_->setVerticalScrollBarPolicy(bars == ssVertical || bars == ssBoth ? Qt::ScrollBarAlwaysOn
-                                                                               : Qt::ScrollBarAsNeeded);
+        memo_->setHorizontalScrollBarPolicy(barPolicy(m.ScrollBars(), ssHorizontal, ssAutoHorizontal));
+        memo_->setVerticalScrollBarPolicy(barPolicy(m.ScrollBars(), ssVertical, ssAutoVertical));
+        QTextOption option = memo_->document()->defaultTextOption();
+        option.setAlignment(alignmentOf(m.Alignment()));
+        memo_->document()->setDefaultTextOption(option);
         memo_->setTabChangesFocus(!m.WantTabs);
         memo_->setFrameShape(m.BorderStyle() != bsNone ? QFrame::StyledPanel : QFrame::NoFrame);
         break;

@@ -78,6 +78,8 @@ std::unique_ptr<ControlPeer> QtWidgetset::CreatePeer(TControl& control) {
     case WidgetKind::RadioGroup:
     case WidgetKind::Header:
     case WidgetKind::ScrollBar: peer = makeListPeer(*this, control); break;
+    case WidgetKind::HtmlView:
+    case WidgetKind::ColorChart: peer = makeDialogPeer(*this, control); break;
     default: peer = makePanelPeer(*this, control); break;
   }
   peer->start();

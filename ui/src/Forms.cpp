@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <iostream>
 #include <thread>
 
@@ -32,6 +33,54 @@ void collectMenuItems(TMenuItem& item, std::vector<TMenuItem*>& out) {
     out.push_back(item.Items(i));
     collectMenuItems(*item.Items(i), out);
   }
+}
+
+// The enabled menu item of `form` (in its main menu, or owned by it outside any menu, as an action
+// is) whose shortcut `text` spells ("Ctrl+N", "F12"), or nullptr.
+TMenuItem* itemWithShortCut(TForm& form, std::string_view text) {
+  const uint16_t shortCut = TextToShortCut(text);
+  if (shortCut == 0) return nullptr;
+  std::vector<TMenuItem*> items;
+  if (form.Menu() != nullptr) collectMenuItems(form.Menu()->Items(), items);
+  for (int i = 0; i < form.ComponentCount(); ++i)
+    if (auto* item = dynamic_cast<TMenuItem*>(form.Components(i))) items.push_back(item);
+  for (TMenuItem* item : items)
+    if (item->ShortCut() == shortCut && item->Enabled()) return item;
+  return nullptr;
+}
+
+// "press <name> [right] [at <x> <y>]": a mouse click on a control (one that no "press" clicks
+// otherwise) of `form` (at its centre unless
+// a point is given; the left button unless "right"). False when the text is no such click.
+bool clickWithMouse(TForm& form, std::string_view text) {
+  std::vector<std::string> words;
+  for (size_t start = 0; start < text.size();) {
+    const size_t end = std::min(text.find(' ', start), text.size());
+    if (end > start) words.emplace_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  if (words.empty()) return false;
+  auto* control = dynamic_cast<TControl*>(form.FindByName(words[0]));
+  if (control == nullptr) return false;
+  size_t next = 1;
+  const bool right = next < words.size() && sameIgnoringCase(words[next], "right");
+  if (right || (next < words.size() && sameIgnoringCase(words[next], "left"))) ++next;
+  int x = control->Width() / 2, y = control->Height() / 2;
+  if (next < words.size()) {
+    if (words.size() != next + 3 || !sameIgnoringCase(words[next], "at")) return false;
+    char* end = nullptr;
+    x = static_cast<int>(std::strtol(words[next + 1].c_str(), &end, 10));
+    if (*end != '\0') return false;
+    y = static_cast<int>(std::strtol(words[next + 2].c_str(), &end, 10));
+    if (*end != '\0') return false;
+  }
+  if (!control->Enabled()) return true;  // a click on a disabled control does nothing
+  const uint8_t button = right ? mbRight : mbLeft;
+  const std::shared_ptr<bool> alive = form.AliveFlag();
+  control->MouseDown(button, 0, x, y);
+  if (*alive) control->MouseUp(button, 0, x, y);
+  if (*alive && !right) control->Click();
+  return true;
 }
 
 int64_t nowMs() {
@@ -309,6 +358,13 @@ bool TForm::applyAnswerStep() {
       if (item->Enabled()) item->Click();
       return true;
     }
+    // A key combination pressed: the menu item or action it is the shortcut of.
+    if (target == nullptr)
+      if (TMenuItem* item = itemWithShortCut(*this, answer.pressed)) {
+        item->Click();
+        return true;
+      }
+    if (clickWithMouse(*this, answer.pressed)) return true;
   }
   if (answer.cancelled) {
     // The window closed, as a person closing it would.

@@ -63,6 +63,14 @@ std::string ShortCutToText(uint16_t shortCut) {
   return text + name;
 }
 
+uint16_t ShortCutOf(uint16_t key, uint16_t shift) {
+  uint16_t shortCut = key & 0xFF;
+  if (shift & (1u << ssShift)) shortCut |= kShift;
+  if (shift & (1u << ssCtrl)) shortCut |= kCtrl;
+  if (shift & (1u << ssAlt)) shortCut |= kAlt;
+  return shortCut;
+}
+
 uint16_t TextToShortCut(std::string_view text) {
   uint16_t modifiers = 0;
   for (bool found = true; found;) {

@@ -281,7 +281,7 @@ void TCustomMemo::SetAlignment(uint8_t alignment) {
 }
 
 void TCustomMemo::SetScrollBars(uint8_t bars) {
-  if (bars > ssBoth) throw EControlError("ScrollBars out of range");
+  if (bars > ssAutoBoth) throw EControlError("ScrollBars out of range");
   scrollBars_ = bars;
   Changed(Aspect::Options);
 }
@@ -481,6 +481,8 @@ void TCustomListBox::SetItemIndex(int index) {
 bool TCustomListBox::SetValueByUser(const std::string& value) {
   const int index = indexNamedBy(value);
   if (!Enabled() || index == -2) return false;
+  // In a multi-select list a pick adds to the selection, as a click with Ctrl does; -1 clears it.
+  if (index == -1) std::fill(selected_.begin(), selected_.end(), false);
   SetItemIndex(index);
   fire(OnClick);
   return true;

@@ -179,6 +179,8 @@ enum class WidgetKind : uint8_t {
   Notebook,
   Header,
   ScrollBox,
+  HtmlView,
+  ColorChart,
 };
 
 class ControlPeer {

@@ -162,6 +162,8 @@ public:
 // "Ctrl+A", "Shift+F5", "Alt+Del", ... and back; an unknown text gives 0.
 std::string ShortCutToText(uint16_t shortCut);
 uint16_t TextToShortCut(std::string_view text);
+// The shortcut of a key pressed with the modifiers of `shift` (TShiftBit bits).
+uint16_t ShortCutOf(uint16_t key, uint16_t shift);
 
 // ---- Forms --------------------------------------------------------------------------------------
 

@@ -140,7 +140,9 @@ public:
   std::string ClassName() const override { return "TEdit"; }
 };
 
-enum TScrollStyle : uint8_t { ssNone, ssHorizontal, ssVertical, ssBoth };
+// The first four show their bars always (ssNone none at all); the "auto" ones only when the text
+// does not fit, as the desktop library's own dialogs use them.
+enum TScrollStyle : uint8_t { ssNone, ssHorizontal, ssVertical, ssBoth, ssAutoHorizontal, ssAutoVertical, ssAutoBoth };
 
 class TCustomMemo : public TCustomEdit {
 public:
@@ -313,7 +315,8 @@ public:
   std::string ClassName() const override { return "TCustomListBox"; }
   WidgetKind Kind() const override { return WidgetKind::ListBox; }
   void SetItemIndex(int index);
-  // Picks the item and fires OnClick, as a click on it does.
+  // Picks the item and fires OnClick, as a click on it does; a multi-select list adds it to the
+  // selection (-1 clears the selection).
   bool SetValueByUser(const std::string& value) override;
   std::string ValueText() const override;
   bool TakesValue() const override { return true; }
