@@ -150,7 +150,7 @@ constexpr std::array<HostFunctionRow, 217> kFunctions = {{
     {"dlgTextEditList", "procedure dlgTextEditList(var lst : TStringList; const AboutTXT, TitleTXT : String);", kListRow<&dialogs::dlgTextEditList>},  // 66
     {"dlgTextEdit", "procedure dlgTextEdit(const fname : String; const AboutTxt, titleTXT : String);", &vm::RegisterHostFunction<&dialogs::dlgTextEdit>},  // 67
     {"dlgViewHTMLFile", "procedure dlgViewHTMLFile(const Fname, Title : String);", &vm::RegisterHostFunction<&viewHtmlRow>},  // 68
-    {"dlgViewCTDFile", "procedure dlgViewCTDFile(const fname, title : String);", nullptr},  // 69
+    {"dlgViewCTDFile", "procedure dlgViewCTDFile(const fname, title : String);", &vm::RegisterHostFunction<&dialogs::dlgViewCTDFile>},  // 69
     {"dlgTextPad", "procedure dlgTextPad(const title : String; var lst : TStringList; const ReadOnly : Boolean);", kListRow<&dialogs::dlgTextPad>},  // 70
     {"dlgSelector", "function dlgSelector(const title : String; var lst : TStringList) : Integer;", kListRow<&dialogs::dlgSelector>},  // 71
     {"dirCreate", "function dirCreate(Const NewDir : String) : Boolean;", &vm::RegisterHostFunction<&hostlib::dirCreate>},  // 72

@@ -18,6 +18,8 @@
 //   dlgSelector      frmDLGSelector: lbSelector, OKButton, CancelButton
 //   dlgViewHTMLFile  frmDLGHTMLViewer: htmViewer ("set htmViewer <link target>" follows a link
 //                    of the page shown), CloseButton
+//   dlgViewCTDFile   frmDLGCTDViewer: lbSections (picking one shows its lines in memView),
+//                    memView, CloseButton
 #pragma once
 
 #include <cstdint>
@@ -42,6 +44,8 @@ void dlgTextPad(const std::string& title, ui::TStringList*& lst, bool ReadOnly);
 // The index of the entry chosen with OK; -1 when none was selected or the dialog was cancelled.
 // A nil list becomes a new empty one, the script's.
 std::int32_t dlgSelector(const std::string& title, ui::TStringList*& lst);
+// Shows a CTD document's sections, read only.
+void dlgViewCTDFile(const std::string& fname, const std::string& title);
 
 // Opens a web address, a mail address or a local file with the desktop's own program (argument
 // vector, never a shell; recorded rather than done in headless runs).
