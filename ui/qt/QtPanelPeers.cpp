@@ -166,22 +166,6 @@ private:
   QWidget* canvas_;
 };
 
-QPen penOf(const TPen& pen) {
-  if (pen.Style() == psClear) return Qt::NoPen;
-  static constexpr Qt::PenStyle kStyles[] = {Qt::SolidLine,      Qt::DashLine, Qt::DotLine, Qt::DashDotLine,
-                                             Qt::DashDotDotLine, Qt::NoPen,    Qt::SolidLine};
-  QPen qpen(colorOf(pen.Color()), std::max(1, pen.Width()));
-  qpen.setStyle(pen.Style() < std::size(kStyles) ? kStyles[pen.Style()] : Qt::SolidLine);
-  qpen.setJoinStyle(Qt::MiterJoin);
-  return qpen;
-}
-
-QBrush brushOf(const TBrush& brush) {
-  static constexpr Qt::BrushStyle kStyles[] = {Qt::SolidPattern, Qt::NoBrush,       Qt::HorPattern,   Qt::VerPattern,
-                                               Qt::FDiagPattern, Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
-  return QBrush(colorOf(brush.Color()), brush.Style() < std::size(kStyles) ? kStyles[brush.Style()] : Qt::SolidPattern);
-}
-
 class ShapePeer final : public PlainPeer {
 public:
   ShapePeer(QtWidgetset& widgetset, TShape& shape) : PlainPeer(widgetset, shape, new QWidget) {}
