@@ -33,9 +33,10 @@ vm::TPSRuntimeClass& addGraphicsObject(vm::TPSRuntimeClassImporter& importer, co
   return cls;
 }
 
-// A graphic of the class the script names (TBitmap.Create makes a bitmap).
-template <class T, class Parent>
-vm::TPSRuntimeClass& addGraphic(vm::TPSRuntimeClassImporter& importer, const ClassRow& row) {
+// A class scripts make with TObject's Create, which builds the class the script names
+// (TBitmap.Create makes a bitmap, TPicture.Create a picture).
+template <class T, class Parent = void>
+vm::TPSRuntimeClass& addCreatable(vm::TPSRuntimeClassImporter& importer, const ClassRow& row) {
   vm::TPSRuntimeClass& cls = addClass<T, Parent>(importer, row);
   vm::RegisterClassConstructor<T>(cls, "Create", true);
   return cls;
@@ -215,8 +216,8 @@ constexpr ClassRow kClasses[] = {
     {"TPen", "TGraphicsObject", kGraphics, &addClass<ui::TPen, ui::TGraphicsObject>, kPenMembers},
     {"TBrush", "TGraphicsObject", kGraphics, &addClass<ui::TBrush, ui::TGraphicsObject>, kBrushMembers},
     {"TCanvas", "TPersistent", kGraphics, &addClass<ui::TCanvas>, kCanvasMembers},
-    {"TBitmap", "TGraphic", kGraphics, &addGraphic<ui::TBitmap, ui::TGraphic>, kBitmapMembers},
-    {"TPicture", "TPersistent", kGraphics, &addClass<ui::TPicture>, kPictureMembers},
+    {"TBitmap", "TGraphic", kGraphics, &addCreatable<ui::TBitmap, ui::TGraphic>, kBitmapMembers},
+    {"TPicture", "TPersistent", kGraphics, &addCreatable<ui::TPicture>, kPictureMembers},
     {"TDragObject", "TObject", kGraphics, &addClass<DragObject>, kDragObjectMembers},
     {"TControl", "TComponent", kControls, &addClass<ui::TControl, ui::TComponent>, kControlMembers},
     {"TWinControl", "TControl", kControls, &addClass<ui::TWinControl, ui::TControl>, kWinControlMembers},

@@ -109,8 +109,15 @@ public:
     if (image_.valid(x, y)) image_.setPixel(x, y, qrgbOf(rgb));
   }
 
+  // As on the desktop library's canvas, a thin line stops short of its end point, so lines drawn
+  // end to end (MoveTo, LineTo, LineTo, ...) touch each point once.
   void Line(const DrawTools& tools, int x1, int y1, int x2, int y2) override {
+    if (x1 == x2 && y1 == y2) return;
+    const bool thin = tools.pen.Width() <= 1;
+    const bool keepEnd = thin && image_.valid(x2, y2);
+    const QRgb end = keepEnd ? image_.pixel(x2, y2) : 0;
     paint(tools, [&](QPainter& painter) { painter.drawLine(x1, y1, x2, y2); });
+    if (keepEnd) image_.setPixel(x2, y2, end);
   }
 
   void Figure(const DrawTools& tools, FigureKind kind, const TRect& bounds, int x3, int y3, int x4, int y4) override {
@@ -190,7 +197,12 @@ public:
     if (!image_.valid(x, y) || brush.Style() == bsClear) return;
     const int width = image_.width(), height = image_.height();
     const uint32_t target = rgb & 0xFFFFFF;
-    auto fills = [&](int px, int py) { return (bgrOf(image_.pixel(px, py)) == target) == surface; };
+    // Rule 1: the pixels are 32-bit words; an opaque one is its colour as it is.
+    auto colorAt = [&](int px, int py) {
+      const QRgb value = reinterpret_cast<const QRgb*>(image_.constScanLine(py))[px];
+      return qAlpha(value) == 255 ? bgrOf(value) : bgrOf(image_.pixel(px, py));
+    };
+    auto fills = [&](int px, int py) { return (colorAt(px, py) == target) == surface; };
     // Rows of the area, found with a list of seeds (no recursion) and marked as they are found.
     std::vector<bool> marked(size_t(width) * size_t(height));
     struct Run {
@@ -260,8 +272,8 @@ public:
 
 private:
   // Draws with the pen, the brush and the pen mode (rule 2).
-  template <class Draw>
-  void paint(const DrawTools& tools, Draw&& draw) {
+  template <class Drawing>
+  void paint(const DrawTools& tools, Drawing&& draw) {
     const uint8_t mode = tools.pen.Mode() < std::size(kPenModes) ? tools.pen.Mode() : 4;
     if (kPenModes[mode] == QPainter::CompositionMode_Destination) return;
     QPainter painter(&image_);
@@ -311,6 +323,12 @@ private:
   // an error from the reader, never more.
   static std::unique_ptr<RasterImage> read(QImageReader& reader, std::string& error) {
     ensureApplication();
+    // The readers complain about damaged files on standard error; the script gets the error.
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    struct Restore {
+      QtMessageHandler handler;
+      ~Restore() { qInstallMessageHandler(handler); }
+    } restore{previous};
     QImageReader::setAllocationLimit(kReadLimitMegabytes);
     const QString tooLarge = QString("the picture is larger than %1 pixels on a side").arg(kMaxImageSide);
     const QSize size = reader.size();

@@ -81,13 +81,15 @@ void TGraphic::Assign(const TPersistent& source) {
   if (graphic == nullptr) return TPersistent::Assign(source);
   if (graphic == this) return;
   image_ = graphic->image_ ? graphic->image_->Clone() : nullptr;
+  width_ = graphic->width_;
+  height_ = graphic->height_;
   format_ = graphic->format_;
   Changed();
 }
 
 void TGraphic::SetSize(int width, int height) {
   CheckImageSize(width, height);
-  if (width == Width() && height == Height()) return;
+  if (width == width_ && height == height_) return;
   if (width == 0 || height == 0) {
     image_.reset();
   } else if (image_) {
@@ -98,6 +100,8 @@ void TGraphic::SetSize(int width, int height) {
     if (!image_)
       throw EGraphicsError("Not enough memory for a picture of " + std::to_string(width) + " x " + std::to_string(height));
   }
+  width_ = width;
+  height_ = height;
   Changed();
 }
 
@@ -113,9 +117,8 @@ void TGraphic::LoadFromFile(const std::string& fileName) {
   std::string error;
   std::unique_ptr<RasterImage> image = Graphics().LoadImage(fileName, format, error);
   if (!image) throw EGraphicsError("Cannot read the picture " + fileName + ": " + error);
-  image_ = std::move(image);
   format_ = format;
-  Changed();
+  SetImage(std::move(image));
 }
 
 void TGraphic::SaveToFile(const std::string& fileName, int quality) const {
@@ -128,14 +131,13 @@ void TGraphic::SaveToFile(const std::string& fileName, int quality) const {
 
 void TGraphic::LoadFromStream(TStream& stream) {
   const int64_t size = stream.Size() - stream.Position();
-  std::string bytes;
-  if (size > 0) stream.ReadBuffer(bytes, int32_t(std::min<int64_t>(size, kMaxMemoryStreamSize)));
+  std::string bytes(size_t(std::clamp<int64_t>(size, 0, kMaxMemoryStreamSize)), '\0');
+  if (!bytes.empty()) stream.ReadBuffer(bytes, int32_t(bytes.size()));
   std::string error;
   std::unique_ptr<RasterImage> image = Graphics().DecodeImage(bytes, error);
   if (!image) throw EGraphicsError("Cannot read the picture from the stream: " + error);
-  image_ = std::move(image);
   format_.clear();
-  Changed();
+  SetImage(std::move(image));
 }
 
 void TGraphic::SaveToStream(TStream& stream) const {
@@ -149,12 +151,9 @@ void TGraphic::SaveToStream(TStream& stream) const {
 
 void TGraphic::SetImage(std::unique_ptr<RasterImage> image) {
   image_ = std::move(image);
+  width_ = image_ ? image_->Width() : 0;
+  height_ = image_ ? image_->Height() : 0;
   Changed();
-}
-
-RasterImage& TGraphic::ImageForDrawing(int width, int height) {
-  if (!image_) SetSize(width, height);
-  return *image_;
 }
 
 void TGraphic::Changed() { SetModified(true); }
@@ -204,8 +203,8 @@ TCanvas::TCanvas(std::function<RasterImage*()> surface, std::function<void()> ch
 
 TCanvas::~TCanvas() { NotifyObjectDestroyed(*this); }
 
-template <class Draw>
-void TCanvas::draw(Draw&& drawOn) {
+template <class Drawing>
+void TCanvas::draw(Drawing&& drawOn) {
   RasterImage* image = surface_();
   if (image == nullptr) return;
   drawOn(*image);
@@ -296,7 +295,7 @@ void TCanvas::CopyRect(const TRect& dest, TCanvas& source, const TRect& from) {
   draw([&](RasterImage& image) { image.Draw(*sourceImage, from, dest); });
 }
 
-void TCanvas::FloodFill(int x, int y, TColor color, uint8_t fillStyle) {
+void TCanvas::FloodFill(int x, int y, TColor color, int fillStyle) {
   draw([&](RasterImage& image) { image.FloodFill(x, y, ColorToRGB(color), fillStyle == 1, brush_); });
 }
 
@@ -327,21 +326,20 @@ RasterImage* TControlCanvas::Surface() {
   if (!surface_ || surface_->Width() != width || surface_->Height() != height) {
     surface_ = Graphics().NewImage(width, height);
     if (!surface_) throw EGraphicsError("Not enough memory for the canvas of " + control_.Name());
-    TBrush background;
-    background.SetColor(control_.Color());
-    surface_->FillRect(background, TRect{0, 0, width, height});
+    clear();
   }
   return surface_.get();
 }
 
+void TControlCanvas::clear() {
+  TBrush background;
+  background.SetColor(control_.Color());
+  surface_->FillRect(background, TRect{0, 0, surface_->Width(), surface_->Height()});
+}
+
 RasterImage* TControlCanvas::Paint() {
-  RasterImage* surface = Surface();
-  if (surface == nullptr) return nullptr;
-  if (!drawnOutsidePaint_) {
-    TBrush background;
-    background.SetColor(control_.Color());
-    surface->FillRect(background, TRect{0, 0, surface->Width(), surface->Height()});
-  }
+  if (Surface() == nullptr) return nullptr;
+  if (!drawnOutsidePaint_) clear();
   drawnOutsidePaint_ = false;
   painting_ = true;
   try {

@@ -609,7 +609,10 @@ void TShape::SetShape(uint8_t shape) {
 
 TImage::TImage(TComponent* owner) : TGraphicControl(owner) {
   SetBounds(0, 0, 105, 105);
-  picture_.OnHostChange = [this] { Changed(Aspect::Options); };
+  picture_.OnHostChange = [this] {
+    if (AutoSize && !picture_.Empty()) SetBounds(Left(), Top(), picture_.Width(), picture_.Height());
+    Changed(Aspect::Options);
+  };
 }
 
 TCanvas& TImage::PictureCanvas() {

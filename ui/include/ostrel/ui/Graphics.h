@@ -130,11 +130,12 @@ public:
   std::string ClassName() const override { return "TGraphic"; }
   void Assign(const TPersistent& source) override;
 
+  // Width and Height are kept as set; the picture has pixels once neither is 0.
   bool Empty() const { return image_ == nullptr; }
-  int Width() const { return image_ ? image_->Width() : 0; }
-  int Height() const { return image_ ? image_->Height() : 0; }
-  void SetWidth(int width) { SetSize(width, Height()); }
-  void SetHeight(int height) { SetSize(Width(), height); }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  void SetWidth(int width) { SetSize(width, height_); }
+  void SetHeight(int height) { SetSize(width_, height); }
   // The pixels that still fit stay; a size of 0 on either side empties the picture.
   void SetSize(int width, int height);
   bool Modified() const { return modified_; }
@@ -154,8 +155,6 @@ public:
   // The pixels, nullptr when empty.
   RasterImage* Image() const { return image_.get(); }
   void SetImage(std::unique_ptr<RasterImage> image);
-  // The pixels to draw on: made at `width` x `height` when there are none.
-  RasterImage& ImageForDrawing(int width, int height);
   // Drawing or loading changed the picture: Modified, then OnChange and OnHostChange.
   void Changed();
 
@@ -165,6 +164,7 @@ public:
 
 private:
   std::unique_ptr<RasterImage> image_;
+  int width_ = 0, height_ = 0;
   std::string format_;
   bool modified_ = false;
 };
@@ -244,7 +244,7 @@ public:
   void StretchDraw(const TRect& rect, const TGraphic* graphic);
   void CopyRect(const TRect& dest, TCanvas& source, const TRect& from);
   // FillStyle 0 fills up to the border of `color`, 1 the surface of `color`.
-  void FloodFill(int x, int y, TColor color, uint8_t fillStyle);
+  void FloodFill(int x, int y, TColor color, int fillStyle);
   // -1 outside the picture; writes outside it are ignored.
   TColor Pixel(int x, int y);
   void SetPixel(int x, int y, TColor color);
@@ -253,8 +253,8 @@ public:
 private:
   DrawTools tools() const { return DrawTools{pen_, brush_, font_}; }
   // The picture and the change after drawing on it.
-  template <class Draw>
-  void draw(Draw&& drawOn);
+  template <class Drawing>
+  void draw(Drawing&& drawOn);
   void figure(FigureKind kind, int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
 
   std::function<RasterImage*()> surface_;
@@ -280,6 +280,8 @@ public:
 
 private:
   void drawn();
+  // Fills the picture with the control's colour.
+  void clear();
 
   TControl& control_;
   std::unique_ptr<RasterImage> surface_;
