@@ -5,11 +5,14 @@
 // Graphics.h). Dragging is not done by the component layer: a drag object's members do nothing.
 #include "ostrel/bindings/ControlsPlugin.h"
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "VisualTable.h"
 #include "ostrel/script/Script.h"
 #include "ostrel/ui/Graphics.h"
+#include "ostrel/vm/Values.h"
 
 namespace ostrel::bindings {
 
@@ -52,6 +55,26 @@ ui::TBitmap* pictureBitmap(ui::TPicture& p) { return &p.Bitmap(); }
 void setPictureBitmap(ui::TPicture& p, ui::TBitmap* bitmap) { p.SetBitmap(bitmap); }
 void loadBitmapFromStream(ui::TBitmap& b, ui::TStream* stream) { b.LoadFromStream(required(stream)); }
 void saveBitmapToStream(ui::TBitmap& b, ui::TStream* stream) { b.SaveToStream(required(stream)); }
+
+// Polygon(Points: array of TPoint): the script's open array read in place, each element a record
+// of two LongInts, as ui::TPoint is.
+void polygonMethod(const Bind& b) {
+  vm::TPSRuntimeClassMember& m = b.cls.RegisterMember(b.member, vm::mkMethod, [](vm::TPSClassCall& c) {
+    const vm::TPSSlotValue v = vm::slotValue(c.Stack, c.Param(0));
+    if (v.Data == nullptr || v.Type->BaseType != vm::tcArray) throw vm::ClassFault(vm::ErTypeMismatch);
+    std::vector<ui::TPoint> points;
+    if (const auto* block = vm::load<const vm::ArrayBlock*>(v.Data)) {
+      const vm::TPSTypeRec* element = block->elementType();
+      if (element->BaseType != vm::tcRecord || element->Size != sizeof(ui::TPoint))
+        throw vm::ClassFault(vm::ErTypeMismatch);
+      points.resize(size_t(block->length()));
+      std::memcpy(points.data(), block->data(), points.size() * sizeof(ui::TPoint));
+    }
+    static_cast<ui::TCanvas*>(c.Object)->Polygon(points);
+    return true;
+  });
+  m.Modes = std::string(2, '\0');  // no result, one value parameter
+}
 
 int32_t textLength(ui::TControl& c) { return int32_t(c.Text().size()); }
 // The native window's identifier; 0 until the control is shown on a desktop.
@@ -118,6 +141,7 @@ constexpr MemberRow kCanvasMembers[] = {
     {"Pen", "TPen", RO, &partProperty<&canvasPen>},
     // Beyond the classic declaration: what Delphi scripts draw with as well.
     {"procedure FrameRect(const Rect: TRect)", "", RW, &method<&ui::TCanvas::FrameRect>},
+    {"procedure Polygon(Points: array of TPoint)", "", RW, &polygonMethod},
     {"procedure StretchDraw(const Rect: TRect; Graphic: TGraphic)", "", RW, &method<&ui::TCanvas::StretchDraw>},
     {"procedure CopyRect(const Dest: TRect; Canvas: TCanvas; const Source: TRect)", "", RW, &method<&copyRect>},
     {"PenPos", "TPoint", RW, &property<&ui::TCanvas::PenPos, &ui::TCanvas::SetPenPos>},

@@ -9,6 +9,7 @@ var
   M: TMemoryStream;
   G: TGraphic;
   Pt: TPoint;
+  Pts: array of TPoint;
   Clip: TRect;
   Changes: Integer;
 
@@ -90,6 +91,22 @@ begin
   C.Canvas.Pen.Color := clLime;
   C.Canvas.RoundRect(0, 0, 21, 21, 6, 6);
   WriteLn(Hex(C.Canvas.Pixels[10, 10]) + ' ' + Hex(C.Canvas.Pixels[0, 0]) + ' ' + Hex(C.Canvas.Pixels[10, 0]));  // expect: 00FF00 FFFFFF 00FF00
+
+  // A polygon filled with the brush, outlined with the pen.
+  SetLength(Pts, 3);
+  Pts[0].X := 0;
+  Pts[0].Y := 20;
+  Pts[1].X := 20;
+  Pts[1].Y := 20;
+  Pts[2].X := 20;
+  Pts[2].Y := 0;
+  C.Canvas.Brush.Color := clBlue;
+  C.Canvas.Pen.Color := clBlack;
+  C.Canvas.Polygon(Pts);
+  WriteLn(Hex(C.Canvas.Pixels[18, 18]) + ' ' + Hex(C.Canvas.Pixels[20, 20]) + ' ' + Hex(C.Canvas.Pixels[10, 10]));  // expect: FF0000 000000 000000
+  C.Canvas.Brush.Color := clLime;
+  C.Canvas.Pen.Color := clLime;
+  C.Canvas.RoundRect(0, 0, 21, 21, 6, 6);
 
   // A line drawn twice with pmXor leaves the picture as it was.
   C.Canvas.Pen.Mode := pmXor;
