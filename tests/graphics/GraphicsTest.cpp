@@ -246,7 +246,3 @@ TEST_F(GraphicsTest, EverySlotIsEmptyAfterARun) {
 }
 
 }  // namespace
-
-// The toolkit lives until the process ends by design (as the desktop tests say); its
-// allocations at exit are no leak of ours.
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
