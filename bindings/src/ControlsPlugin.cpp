@@ -1,15 +1,18 @@
 // The graphics objects and the control classes, as one table: each declaration beside the binding
 // behind it (VisualTable.h).
 //
-// Fonts, pens and brushes are the component layer's own. The drawing classes (TGraphic, TCanvas,
-// TBitmap, TPicture, TDragObject) are declared so that scripts naming them compile; every member
-// of them is the script error "<Class>.<Member>: drawing is not available yet".
+// Fonts, pens, brushes, pictures and canvases are the component layer's own (Controls.h,
+// Graphics.h). Dragging is not done by the component layer: a drag object's members do nothing.
 #include "ostrel/bindings/ControlsPlugin.h"
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "VisualTable.h"
 #include "ostrel/script/Script.h"
+#include "ostrel/ui/Graphics.h"
+#include "ostrel/vm/Values.h"
 
 namespace ostrel::bindings {
 
@@ -21,12 +24,7 @@ constexpr uint8_t kGraphics = 1;
 constexpr uint8_t kControls = 2;
 constexpr uint8_t kStreams = 4;  // within the graphics part
 
-// What stands behind the drawing classes until they are built: one C++ type per class, nothing
-// is ever made of them.
-using Graphic = NothingMade<1>;
-class Bitmap : public Graphic {};
-using Canvas = NothingMade<2>;
-using Picture = NothingMade<3>;
+// Nothing is ever made of it: the component layer starts no drag.
 using DragObject = NothingMade<4>;
 
 // Fonts, pens and brushes copy one another (Font.Assign(Other.Font)).
@@ -38,6 +36,46 @@ vm::TPSRuntimeClass& addGraphicsObject(vm::TPSRuntimeClassImporter& importer, co
   return cls;
 }
 
+// A class scripts make with TObject's Create, which builds the class the script names
+// (TBitmap.Create makes a bitmap, TPicture.Create a picture).
+template <class T, class Parent = void>
+vm::TPSRuntimeClass& addCreatable(vm::TPSRuntimeClassImporter& importer, const ClassRow& row) {
+  vm::TPSRuntimeClass& cls = addClass<T, Parent>(importer, row);
+  vm::RegisterClassConstructor<T>(cls, "Create", true);
+  return cls;
+}
+
+void saveGraphic(ui::TGraphic& g, std::string fileName) { g.SaveToFile(fileName); }
+void copyRect(ui::TCanvas& c, ui::TRect dest, ui::TCanvas* source, ui::TRect from) { c.CopyRect(dest, required(source), from); }
+ui::TCanvas* bitmapCanvas(ui::TBitmap& b) { return &b.Canvas(); }
+ui::TPen* canvasPen(ui::TCanvas& c) { return &c.Pen(); }
+ui::TBrush* canvasBrush(ui::TCanvas& c) { return &c.Brush(); }
+ui::TFont* canvasFont(ui::TCanvas& c) { return &c.Font(); }
+ui::TBitmap* pictureBitmap(ui::TPicture& p) { return &p.Bitmap(); }
+void setPictureBitmap(ui::TPicture& p, ui::TBitmap* bitmap) { p.SetBitmap(bitmap); }
+void loadBitmapFromStream(ui::TBitmap& b, ui::TStream* stream) { b.LoadFromStream(required(stream)); }
+void saveBitmapToStream(ui::TBitmap& b, ui::TStream* stream) { b.SaveToStream(required(stream)); }
+
+// Polygon(Points: array of TPoint): the script's open array read in place, each element a record
+// of two LongInts, as ui::TPoint is.
+void polygonMethod(const Bind& b) {
+  vm::TPSRuntimeClassMember& m = b.cls.RegisterMember(b.member, vm::mkMethod, [](vm::TPSClassCall& c) {
+    const vm::TPSSlotValue v = vm::slotValue(c.Stack, c.Param(0));
+    if (v.Data == nullptr || v.Type->BaseType != vm::tcArray) throw vm::ClassFault(vm::ErTypeMismatch);
+    std::vector<ui::TPoint> points;
+    if (const auto* block = vm::load<const vm::ArrayBlock*>(v.Data)) {
+      const vm::TPSTypeRec* element = block->elementType();
+      if (element->BaseType != vm::tcRecord || element->Size != sizeof(ui::TPoint))
+        throw vm::ClassFault(vm::ErTypeMismatch);
+      points.resize(size_t(block->length()));
+      std::memcpy(points.data(), block->data(), points.size() * sizeof(ui::TPoint));
+    }
+    static_cast<ui::TCanvas*>(c.Object)->Polygon(points);
+    return true;
+  });
+  m.Modes = std::string(2, '\0');  // no result, one value parameter
+}
+
 int32_t textLength(ui::TControl& c) { return int32_t(c.Text().size()); }
 // The native window's identifier; 0 until the control is shown on a desktop.
 int32_t windowHandle(ui::TWinControl& c) { return int32_t(c.Handle()); }
@@ -47,14 +85,14 @@ constexpr MemberRow kGraphicsObjectMembers[] = {
     {"OnChange", "TNotifyEvent", RW, &event<&ui::TGraphicsObject::OnChange>},
 };
 constexpr MemberRow kGraphicMembers[] = {
-    {"constructor Create", "", RW, &drawingRefusal},
-    {"procedure LoadFromFile(const FileName: string)", "", RW, &drawingRefusal},
-    {"procedure SaveToFile(const FileName: string)", "", RW, &drawingRefusal},
-    {"Empty", "Boolean", RO, &drawingRefusal},
-    {"Height", "Integer", RW, &drawingRefusal},
-    {"Modified", "Boolean", RW, &drawingRefusal},
-    {"Width", "Integer", RW, &drawingRefusal},
-    {"OnChange", "TNotifyEvent", RW, &drawingRefusal},
+    {"constructor Create", "", RW, &virtualConstructor<ui::TGraphic>},
+    {"procedure LoadFromFile(const FileName: string)", "", RW, &method<&ui::TGraphic::LoadFromFile>},
+    {"procedure SaveToFile(const FileName: string)", "", RW, &method<&saveGraphic>},
+    {"Empty", "Boolean", RO, &property<&ui::TGraphic::Empty>},
+    {"Height", "Integer", RW, &property<&ui::TGraphic::Height, &ui::TGraphic::SetHeight>},
+    {"Modified", "Boolean", RW, &property<&ui::TGraphic::Modified, &ui::TGraphic::SetModified>},
+    {"Width", "Integer", RW, &property<&ui::TGraphic::Width, &ui::TGraphic::SetWidth>},
+    {"OnChange", "TNotifyEvent", RW, &event<&ui::TGraphic::OnChange>},
 };
 constexpr MemberRow kFontMembers[] = {
     {"constructor Create", "", RW, &plainConstructor<ui::TFont>},
@@ -80,52 +118,59 @@ constexpr MemberRow kBrushMembers[] = {
     {"Style", "TBrushStyle", RW, &intProperty<&ui::TBrush::Style, &ui::TBrush::SetStyle>},
 };
 constexpr MemberRow kCanvasMembers[] = {
-    {"procedure Arc(X1, Y1, X2, Y2, X3, Y3, X4, Y4: Integer)", "", RW, &drawingRefusal},
-    {"procedure Chord(X1, Y1, X2, Y2, X3, Y3, X4, Y4: Integer)", "", RW, &drawingRefusal},
-    {"procedure Draw(X, Y: Integer; Graphic: TGraphic)", "", RW, &drawingRefusal},
-    {"procedure Ellipse(X1, Y1, X2, Y2: Integer)", "", RW, &drawingRefusal},
-    {"procedure FillRect(const Rect: TRect)", "", RW, &drawingRefusal},
-    {"procedure FloodFill(X, Y: Integer; Color: TColor; FillStyle: Byte)", "", RW, &drawingRefusal},
-    {"procedure LineTo(X, Y: Integer)", "", RW, &drawingRefusal},
-    {"procedure MoveTo(X, Y: Integer)", "", RW, &drawingRefusal},
-    {"procedure Pie(X1, Y1, X2, Y2, X3, Y3, X4, Y4: Integer)", "", RW, &drawingRefusal},
-    {"procedure Rectangle(X1, Y1, X2, Y2: Integer)", "", RW, &drawingRefusal},
-    {"procedure Refresh", "", RW, &drawingRefusal},
-    {"procedure RoundRect(X1, Y1, X2, Y2, X3, Y3: Integer)", "", RW, &drawingRefusal},
-    {"function TextHeight(Text: string): Integer", "", RW, &drawingRefusal},
-    {"procedure TextOut(X, Y: Integer; Text: string)", "", RW, &drawingRefusal},
-    {"function TextWidth(Text: string): Integer", "", RW, &drawingRefusal},
-    {"Handle", "Integer", RW, &drawingRefusal},
-    {"Pixels", "Integer Integer Integer", RW, &drawingRefusal},
-    {"Brush", "TBrush", RO, &drawingRefusal},
-    {"CopyMode", "Byte", RW, &drawingRefusal},
-    {"Font", "TFont", RO, &drawingRefusal},
-    {"Pen", "TPen", RO, &drawingRefusal},
+    {"procedure Arc(X1, Y1, X2, Y2, X3, Y3, X4, Y4: Integer)", "", RW, &method<&ui::TCanvas::Arc>},
+    {"procedure Chord(X1, Y1, X2, Y2, X3, Y3, X4, Y4: Integer)", "", RW, &method<&ui::TCanvas::Chord>},
+    {"procedure Draw(X, Y: Integer; Graphic: TGraphic)", "", RW, &method<&ui::TCanvas::Draw>},
+    {"procedure Ellipse(X1, Y1, X2, Y2: Integer)", "", RW, &method<&ui::TCanvas::Ellipse>},
+    {"procedure FillRect(const Rect: TRect)", "", RW, &method<&ui::TCanvas::FillRect>},
+    {"procedure FloodFill(X, Y: Integer; Color: TColor; FillStyle: Byte)", "", RW, &method<&ui::TCanvas::FloodFill>},
+    {"procedure LineTo(X, Y: Integer)", "", RW, &method<&ui::TCanvas::LineTo>},
+    {"procedure MoveTo(X, Y: Integer)", "", RW, &method<&ui::TCanvas::MoveTo>},
+    {"procedure Pie(X1, Y1, X2, Y2, X3, Y3, X4, Y4: Integer)", "", RW, &method<&ui::TCanvas::Pie>},
+    {"procedure Rectangle(X1, Y1, X2, Y2: Integer)", "", RW, &method<&ui::TCanvas::Rectangle>},
+    {"procedure Refresh", "", RW, &method<&ui::TCanvas::Refresh>},
+    {"procedure RoundRect(X1, Y1, X2, Y2, X3, Y3: Integer)", "", RW, &method<&ui::TCanvas::RoundRect>},
+    {"function TextHeight(Text: string): Integer", "", RW, &method<&ui::TCanvas::TextHeight>},
+    {"procedure TextOut(X, Y: Integer; Text: string)", "", RW, &method<&ui::TCanvas::TextOut>},
+    {"function TextWidth(Text: string): Integer", "", RW, &method<&ui::TCanvas::TextWidth>},
+    {"Handle", "Integer", RW, &noEffect},
+    {"Pixels", "Integer Integer Integer", RW, &property<&ui::TCanvas::Pixel, &ui::TCanvas::SetPixel>},
+    {"Brush", "TBrush", RO, &partProperty<&canvasBrush>},
+    {"CopyMode", "Byte", RW, &field<&ui::TCanvas::CopyMode>},
+    {"Font", "TFont", RO, &partProperty<&canvasFont>},
+    {"Pen", "TPen", RO, &partProperty<&canvasPen>},
+    // Beyond the classic declaration: what Delphi scripts draw with as well.
+    {"procedure FrameRect(const Rect: TRect)", "", RW, &method<&ui::TCanvas::FrameRect>},
+    {"procedure Polygon(Points: array of TPoint)", "", RW, &polygonMethod},
+    {"procedure StretchDraw(const Rect: TRect; Graphic: TGraphic)", "", RW, &method<&ui::TCanvas::StretchDraw>},
+    {"procedure CopyRect(const Dest: TRect; Canvas: TCanvas; const Source: TRect)", "", RW, &method<&copyRect>},
+    {"PenPos", "TPoint", RW, &property<&ui::TCanvas::PenPos, &ui::TCanvas::SetPenPos>},
+    {"ClipRect", "TRect", RO, &property<&ui::TCanvas::ClipRect>},
 };
 constexpr MemberRow kBitmapMembers[] = {
-    {"procedure LoadFromStream(Stream: TStream)", "", RW, &drawingRefusal, kStreams},
-    {"procedure SaveToStream(Stream: TStream)", "", RW, &drawingRefusal, kStreams},
-    {"procedure Dormant", "", RW, &drawingRefusal},
-    {"procedure FreeImage", "", RW, &drawingRefusal},
-    {"procedure LoadFromClipboardFormat(AFormat: Word; AData: THandle; APalette: HPALETTE)", "", RW, &drawingRefusal},
-    {"procedure LoadFromResourceName(Instance: THandle; const ResName: string)", "", RW, &drawingRefusal},
-    {"procedure LoadFromResourceID(Instance: THandle; ResID: Integer)", "", RW, &drawingRefusal},
-    {"function ReleaseHandle: HBITMAP", "", RW, &drawingRefusal},
-    {"function ReleasePalette: HPALETTE", "", RW, &drawingRefusal},
-    {"procedure SaveToClipboardFormat(var Format: Word; var Data: THandle; var APalette: HPALETTE)", "", RW, &drawingRefusal},
-    {"Canvas", "TCanvas", RO, &drawingRefusal},
-    {"Handle", "HBITMAP", RW, &drawingRefusal},
-    {"Monochrome", "Boolean", RW, &drawingRefusal},
-    {"Palette", "HPALETTE", RW, &drawingRefusal},
-    {"IgnorePalette", "Boolean", RW, &drawingRefusal},
-    {"TransparentColor", "TColor", RO, &drawingRefusal},
+    {"procedure LoadFromStream(Stream: TStream)", "", RW, &method<&loadBitmapFromStream>, kStreams},
+    {"procedure SaveToStream(Stream: TStream)", "", RW, &method<&saveBitmapToStream>, kStreams},
+    {"procedure Dormant", "", RW, &noEffect},
+    {"procedure FreeImage", "", RW, &noEffect},
+    {"procedure LoadFromClipboardFormat(AFormat: Word; AData: THandle; APalette: HPALETTE)", "", RW, &noEffect},
+    {"procedure LoadFromResourceName(Instance: THandle; const ResName: string)", "", RW, &noResource},
+    {"procedure LoadFromResourceID(Instance: THandle; ResID: Integer)", "", RW, &noResource},
+    {"function ReleaseHandle: HBITMAP", "", RW, &noEffect},
+    {"function ReleasePalette: HPALETTE", "", RW, &noEffect},
+    {"procedure SaveToClipboardFormat(var Format: Word; var Data: THandle; var APalette: HPALETTE)", "", RW, &noEffect},
+    {"Canvas", "TCanvas", RO, &partProperty<&bitmapCanvas>},
+    {"Handle", "HBITMAP", RW, &noEffect},
+    {"Monochrome", "Boolean", RW, &field<&ui::TBitmap::Monochrome>},
+    {"Palette", "HPALETTE", RW, &noEffect},
+    {"IgnorePalette", "Boolean", RW, &field<&ui::TBitmap::IgnorePalette>},
+    {"TransparentColor", "TColor", RO, &property<&ui::TBitmap::TransparentColor>},
 };
 constexpr MemberRow kPictureMembers[] = {
-    {"Bitmap", "TBitmap", RW, &drawingRefusal},
+    {"Bitmap", "TBitmap", RW, &partProperty<&pictureBitmap, &setPictureBitmap>},
 };
 constexpr MemberRow kDragObjectMembers[] = {
-    {"procedure HideDragImage", "", RW, &drawingRefusal},
-    {"procedure ShowDragImage", "", RW, &drawingRefusal},
+    {"procedure HideDragImage", "", RW, &noEffect},
+    {"procedure ShowDragImage", "", RW, &noEffect},
 };
 constexpr MemberRow kControlMembers[] = {
     {"constructor Create(AOwner: TComponent)", "", RW, &ownerConstructor<ui::TControl>},
@@ -190,13 +235,13 @@ constexpr MemberRow kWinControlMembers[] = {
 };
 constexpr ClassRow kClasses[] = {
     {"TGraphicsObject", "TPersistent", kGraphics, &addGraphicsObject, kGraphicsObjectMembers},
-    {"TGraphic", "TPersistent", kGraphics, &addClass<Graphic>, kGraphicMembers},
+    {"TGraphic", "TPersistent", kGraphics, &addClass<ui::TGraphic>, kGraphicMembers},
     {"TFont", "TGraphicsObject", kGraphics, &addClass<ui::TFont, ui::TGraphicsObject>, kFontMembers},
     {"TPen", "TGraphicsObject", kGraphics, &addClass<ui::TPen, ui::TGraphicsObject>, kPenMembers},
     {"TBrush", "TGraphicsObject", kGraphics, &addClass<ui::TBrush, ui::TGraphicsObject>, kBrushMembers},
-    {"TCanvas", "TPersistent", kGraphics, &addClass<Canvas>, kCanvasMembers},
-    {"TBitmap", "TGraphic", kGraphics, &addClass<Bitmap, Graphic>, kBitmapMembers},
-    {"TPicture", "TPersistent", kGraphics, &addClass<Picture>, kPictureMembers},
+    {"TCanvas", "TPersistent", kGraphics, &addClass<ui::TCanvas>, kCanvasMembers},
+    {"TBitmap", "TGraphic", kGraphics, &addCreatable<ui::TBitmap, ui::TGraphic>, kBitmapMembers},
+    {"TPicture", "TPersistent", kGraphics, &addCreatable<ui::TPicture>, kPictureMembers},
     {"TDragObject", "TObject", kGraphics, &addClass<DragObject>, kDragObjectMembers},
     {"TControl", "TComponent", kControls, &addClass<ui::TControl, ui::TComponent>, kControlMembers},
     {"TWinControl", "TControl", kControls, &addClass<ui::TWinControl, ui::TControl>, kWinControlMembers},

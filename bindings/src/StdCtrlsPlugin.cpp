@@ -81,6 +81,10 @@ Rect itemRect(ui::TCustomListBox& l, int32_t index) {
   return Rect{left, top, right, bottom};
 }
 
+ui::TCanvas* imageCanvas(ui::TImage& i) { return &i.PictureCanvas(); }
+ui::TPicture* imagePicture(ui::TImage& i) { return &i.Picture(); }
+void setImagePicture(ui::TImage& i, ui::TPicture* picture) { i.Picture().Assign(required(picture)); }
+
 struct ScrollAdapter {  // TScrollEvent
   ScriptHandler<void, ui::TComponent&, int32_t, int32_t&> script;
   void operator()(ui::TComponent& sender, uint8_t code, int32_t& position) const {
@@ -135,7 +139,7 @@ constexpr MemberRow kGroupBoxMembers[] = {
     {"OnStartDrag", "TStartDragEvent", RW, &storedEvent},
 };
 constexpr MemberRow kCustomLabelMembers[] = {
-    {"Canvas", "TCanvas", RO, &drawingRefusal},
+    {"Canvas", "TCanvas", RO, kCanvas},
 };
 constexpr MemberRow kLabelMembers[] = {
     {"Alignment", "TAlignment", RW, &intProperty<&ui::TCustomLabel::Alignment, &ui::TCustomLabel::SetAlignment>},
@@ -261,7 +265,7 @@ constexpr MemberRow kCustomComboBoxMembers[] = {
     {"DroppedDown", "Boolean", RW, &property<&ui::TCustomComboBox::DroppedDown, &ui::TCustomComboBox::SetDroppedDown>},
     {"Items", "TStrings", RW, &stringsProperty<ui::TCustomComboBox, &comboItemList>},
     {"ItemIndex", "Integer", RW, &property<&comboItemIndex, &ui::TCustomComboBox::SetItemIndex>},
-    {"Canvas", "TCanvas", RO, &drawingRefusal},
+    {"Canvas", "TCanvas", RO, kCanvas},
     {"SelLength", "Integer", RW, &field<&ui::TCustomComboBox::SelLength>},
     {"SelStart", "Integer", RW, &field<&ui::TCustomComboBox::SelStart>},
     {"SelText", "string", RW, &property<&comboSelText, &setComboSelText>},
@@ -394,7 +398,7 @@ constexpr MemberRow kCustomListBoxMembers[] = {
     {"ItemIndex", "Integer", RW, &property<&listItemIndex, &ui::TCustomListBox::SetItemIndex>},
     {"SelCount", "Integer", RO, &property<&ui::TCustomListBox::SelCount>},
     {"Selected", "Boolean Integer", RW, &property<&ui::TCustomListBox::Selected, &ui::TCustomListBox::SetSelected>},
-    {"Canvas", "TCanvas", RO, &drawingRefusal},
+    {"Canvas", "TCanvas", RO, kCanvas},
     {"TopIndex", "Integer", RW, &property<&ui::TCustomListBox::TopIndex, &ui::TCustomListBox::SetTopIndex>},
 };
 constexpr MemberRow kListBoxMembers[] = {
@@ -477,10 +481,10 @@ constexpr MemberRow kShapeMembers[] = {
     {"OnStartDrag", "TStartDragEvent", RW, &storedEvent},
 };
 constexpr MemberRow kImageMembers[] = {
-    {"Canvas", "TCanvas", RO, &drawingRefusal},
+    {"Canvas", "TCanvas", RO, &partProperty<&imageCanvas>},
     {"AutoSize", "Boolean", RW, &field<&ui::TImage::AutoSize>},
     {"Center", "Boolean", RW, &field<&ui::TImage::Center>},
-    {"Picture", "TPicture", RW, &drawingRefusal},
+    {"Picture", "TPicture", RW, &partProperty<&imagePicture, &setImagePicture>},
     {"Stretch", "Boolean", RW, &field<&ui::TImage::Stretch>},
     {"OnClick", "TNotifyEvent", RW, kOnClick},
     {"OnDblClick", "TNotifyEvent", RW, kOnDblClick},
@@ -497,7 +501,7 @@ constexpr MemberRow kImageMembers[] = {
     {"OnStartDrag", "TStartDragEvent", RW, &storedEvent},
 };
 constexpr MemberRow kPaintBoxMembers[] = {
-    {"Canvas", "TCanvas", RO, &drawingRefusal},
+    {"Canvas", "TCanvas", RO, kCanvas},
     {"Color", "TColor", RW, kColor},
     {"Font", "TFont", RW, kFont},
     {"ParentColor", "Boolean", RW, kParentColor},
@@ -630,7 +634,7 @@ constexpr MemberRow kSpeedButtonMembers[] = {
     {"Down", "Boolean", RW, &property<&ui::TSpeedButton::Down, &ui::TSpeedButton::SetDown>},
     {"Caption", "string", RW, kText},
     {"Font", "TFont", RW, kFont},
-    {"Glyph", "TBitmap", RW, &drawingRefusal},
+    {"Glyph", "TBitmap", RW, &bitmapProperty<&ui::TSpeedButton::Glyph>},
     {"Layout", "TButtonLayout", RW, &field<&ui::TSpeedButton::Layout>},
     {"Margin", "Integer", RW, &field<&ui::TSpeedButton::Margin>},
     {"NumGlyphs", "Byte", RW, &field<&ui::TSpeedButton::NumGlyphs>},
@@ -644,7 +648,7 @@ constexpr MemberRow kSpeedButtonMembers[] = {
     {"OnMouseUp", "TMouseEvent", RW, kOnMouseUp},
 };
 constexpr MemberRow kBitBtnMembers[] = {
-    {"Glyph", "TBitmap", RW, &drawingRefusal},
+    {"Glyph", "TBitmap", RW, &bitmapProperty<&ui::TBitBtn::Glyph>},
     {"Kind", "TBitBtnKind", RW, &intProperty<&ui::TBitBtn::BitBtnKind, &ui::TBitBtn::SetBitBtnKind>},
     {"Layout", "TButtonLayout", RW, &field<&ui::TBitBtn::Layout>},
     {"Margin", "Integer", RW, &field<&ui::TBitBtn::Margin>},

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "ostrel/script/Script.h"
+#include "ostrel/ui/Graphics.h"
 #include "ostrel/vm/Memory.h"
 
 namespace ostrel::bindings::visual {
@@ -85,11 +86,6 @@ void addClassRow(vm::TPSRuntimeClassImporter& importer, const Table& table, cons
   if (importer.FindClass(row.name) != nullptr) return;
   if (const ClassRow* parent = rowNamed(table, row.parent)) addClassRow(importer, table, *parent);
   row.add(importer, row);
-}
-
-[[noreturn]] void refuseDrawing(std::string_view className, std::string_view member) {
-  throw vm::ClassFault(vm::erCustomError,
-                       std::string(className) + "." + std::string(member) + ": drawing is not available yet");
 }
 
 void setZeroResult(vm::TPSClassCall& c) {
@@ -232,12 +228,10 @@ void storedObject(const Bind& b) {
   m.Modes = std::string(1, '\x01');
 }
 
-void drawingRefusal(const Bind& b) {
-  const std::string className(b.className), member(b.member);
-  auto refuse = [className, member](vm::TPSClassCall&) -> bool { refuseDrawing(className, member); };
-  if (!b.row.IsMethod()) b.cls.RegisterMember(b.member, vm::mkProperty, refuse, refuse);
-  else if (b.row.text.starts_with("constructor")) b.cls.RegisterMember(b.member, vm::mkConstructor, refuse);
-  else b.cls.RegisterMember(b.member, vm::mkMethod, refuse);
+void noResource(const Bind& b) {
+  const std::string text = std::string(b.className) + "." + std::string(b.member) + ": the program has no resources";
+  b.cls.RegisterMember(b.member, vm::mkMethod,
+                       [text](vm::TPSClassCall&) -> bool { throw vm::ClassFault(vm::erCustomError, text); });
 }
 
 void noEffect(const Bind& b) {
@@ -255,5 +249,6 @@ int32_t controlColor(ui::TControl& c) { return c.Color(); }
 void setControlColor(ui::TControl& c, int32_t color) { c.SetColor(color); }
 ui::TFont* controlFont(ui::TControl& c) { return &c.Font(); }
 void setControlFont(ui::TControl& c, ui::TFont* font) { c.Font().Assign(required(font)); }
+ui::TCanvas* controlCanvas(ui::TControl& c) { return &c.Canvas(); }
 
 }  // namespace ostrel::bindings::visual

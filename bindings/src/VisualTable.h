@@ -21,6 +21,7 @@
 #include "RoutineTable.h"
 #include "ostrel/front/CompileTimeClasses.h"
 #include "ostrel/ui/Controls.h"
+#include "ostrel/ui/Graphics.h"
 #include "ostrel/vm/ClassHostFunction.h"
 #include "ostrel/vm/ClassImporter.h"
 #include "ostrel/vm/ScriptCall.h"
@@ -62,8 +63,8 @@ class ObjectSideTable : public ui::TComponentObserver {
 constexpr front::TPSPropertyAccess RW = front::TPSPropertyAccess::ReadWrite;
 constexpr front::TPSPropertyAccess RO = front::TPSPropertyAccess::ReadOnly;
 
-// What stands behind a declared class nothing is ever made of (drawing classes not built yet,
-// classes whose parents no plug-in registers): the importer needs one C++ type per class.
+// What stands behind a declared class nothing is ever made of (drag objects, classes whose
+// parents no plug-in registers): the importer needs one C++ type per class.
 template <int Id>
 class NothingMade {
  public:
@@ -197,6 +198,12 @@ template <class T>
 void plainConstructor(const Bind& b) {
   vm::RegisterClassConstructor<T>(b.cls, b.member, false);
 }
+// A constructor without parameters that each class below registers for itself (addClass does not
+// for classes other than components).
+template <class T>
+void virtualConstructor(const Bind& b) {
+  vm::RegisterClassConstructor<T>(b.cls, b.member, true);
+}
 // An event held in the object's std::function field.
 template <auto Field>
 void event(const Bind& b) {
@@ -231,9 +238,9 @@ void adaptedEvent(const Bind& b) {
 void storedEvent(const Bind& b);
 // An object reference the component layer has no field for: kept and read back (nil once freed).
 void storedObject(const Bind& b);
-// A member of the drawing classes, which are not built yet: "<Class>.<Member>: drawing is not
-// available yet".
-void drawingRefusal(const Bind& b);
+// Loading from the program's resources: the runtime has none, so "<Class>.<Member>: the program
+// has no resources".
+void noResource(const Bind& b);
 // A member with nothing to do on this platform (window handles, OLE, MDI, clipboard formats,
 // hints, help): a function gives 0, False or nil, a property reads so and ignores what is written,
 // a procedure does nothing.
@@ -402,6 +409,30 @@ void setControlFont(ui::TControl& c, ui::TFont* font);
 inline constexpr Binder kText = &property<&controlText, &setControlText>;
 inline constexpr Binder kColor = &property<&controlColor, &setControlColor>;
 inline constexpr Binder kFont = &partProperty<&controlFont, &setControlFont>;
+// A bitmap the object holds (a button's Glyph, a menu item's Bitmap): the script gets the object's
+// own; assigning one copies its picture, nil empties it.
+template <class>
+struct BitmapGetter;
+template <class C>
+struct BitmapGetter<ui::TBitmap& (C::*)()> {
+  using Class = C;
+};
+template <auto Get>
+ui::TBitmap* ownBitmap(typename BitmapGetter<decltype(Get)>::Class& c) {
+  return &(c.*Get)();
+}
+template <auto Get>
+void setOwnBitmap(typename BitmapGetter<decltype(Get)>::Class& c, ui::TBitmap* bitmap) {
+  if (bitmap != nullptr) (c.*Get)().Assign(*bitmap);
+  else (c.*Get)().SetImage(nullptr);
+}
+template <auto Get>
+void bitmapProperty(const Bind& b) {
+  partProperty<&ownBitmap<Get>, &setOwnBitmap<Get>>(b);
+}
+// The Canvas of forms, paint boxes, labels and lists.
+ui::TCanvas* controlCanvas(ui::TControl& c);
+inline constexpr Binder kCanvas = &partProperty<&controlCanvas>;
 
 // An object parameter the member cannot do without.
 template <class T>

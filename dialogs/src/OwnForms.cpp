@@ -107,6 +107,25 @@ TfrmDLGWarning::TfrmDLGWarning() : ui::TForm(nullptr) {
   SetActiveControl(CloseButton);
 }
 
+void TfrmDLGWarning::peersCreated() {
+  ui::TBitmap& sign = imgWarning->Picture().Bitmap();
+  if (!sign.Empty()) return;
+  sign.SetSize(128, 128);
+  ui::TCanvas& canvas = sign.Canvas();
+  canvas.Brush().SetColor(ui::clWhite);
+  canvas.FillRect(ui::TRect{0, 0, 128, 128});
+  // An amber triangle with a dark edge, and a black exclamation mark in it.
+  canvas.Pen().SetColor(0x202020);
+  canvas.Pen().SetWidth(4);
+  canvas.Brush().SetColor(0x00C0FF);
+  canvas.Polygon({{64, 10}, {122, 114}, {6, 114}});
+  canvas.Pen().SetWidth(1);
+  canvas.Pen().SetColor(ui::clBlack);
+  canvas.Brush().SetColor(ui::clBlack);
+  canvas.RoundRect(57, 42, 72, 88, 10, 10);
+  canvas.Ellipse(56, 94, 73, 111);
+}
+
 TfrmUserPass::TfrmUserPass() : ui::TForm(nullptr) {
   setUpDialogForm(*this, "frmUserPass", "Enter your Username and Password", 320, 117);
   pnlButtons = buttonStrip(*this, "pnlButtons", 34);

@@ -52,6 +52,10 @@ public:
   ui::TCheckBox* chkNotAgain;
   ui::TPanel* ButtonPanel1;
   ui::TBitBtn* CloseButton;
+
+protected:
+  // Draws the warning sign once the form is shown on a desktop (a headless run makes no picture).
+  void peersCreated() override;
 };
 
 class TfrmUserPass : public ui::TForm {

@@ -11,6 +11,7 @@
 #include "ostrel/hostlib/DesktopFunctions.h"
 #include "ostrel/hostlib/DirFunctions.h"
 #include "ostrel/hostlib/FileFunctions.h"
+#include "ostrel/hostlib/ImageFunctions.h"
 #include "ostrel/hostlib/ListFunctions.h"
 #include "ostrel/hostlib/PathFunctions.h"
 #include "ostrel/hostlib/RandomFunctions.h"
@@ -79,8 +80,7 @@ void attachToScriptRow(const std::string& script, const std::string& fname) {
   storage::sysAttachToScript(script, fname);
 }
 
-// Rows without a binder wait for their routines: the clipboard and the screen size; dialogs;
-// image slots.
+// Rows without a binder wait for their routines: the clipboard and the screen size; dialogs.
 constexpr std::array<HostFunctionRow, 217> kFunctions = {{
     {"strReturnSystemDir", "function strReturnSystemDir(const DirName : String) : String; ", &vm::RegisterHostFunction<&hostlib::strReturnSystemDir>},  // 1
     {"strGetWindowsDirectory", "function strGetWindowsDirectory : String;", &vm::RegisterHostFunction<&hostlib::strGetWindowsDirectory>},  // 2
@@ -253,23 +253,23 @@ constexpr std::array<HostFunctionRow, 217> kFunctions = {{
     {"iniWriteInnerList", "procedure iniWriteInnerList(const iniFile, SectionName, VarName : String; var lst : TStringList);", kListRow<&storage::iniWriteInnerList>},  // 169
     {"iniCompress", "function iniCompress(const Orig, Fname : String ) : String;", &vm::RegisterHostFunction<&storage::iniCompress>},  // 170
     {"iniDecompress", "function iniDecompress(const Fname : String) : String;", &vm::RegisterHostFunction<&storage::iniDecompress>},  // 171
-    {"imgCreate", "Procedure imgCreate(const idx : Integer);", nullptr},  // 172
-    {"imgCreateBlank", "procedure imgCreateBlank(const idx : Integer; Const Wid, Hei : Integer);", nullptr},  // 173
-    {"imgFree", "Procedure imgFree(const idx : Integer);", nullptr},  // 174
-    {"imgResize", "Procedure imgResize(const idx, w, h : Integer);", nullptr},  // 175
-    {"imgLoadFromFile", "Procedure imgLoadFromFile(const idx : Integer; const fname : String);", nullptr},  // 176
-    {"imgSaveToFile", "Procedure imgSaveToFile(const idx : Integer; const fname : String);", nullptr},  // 177
-    {"imgFlip24", "procedure imgFlip24(const idx : Integer; const Horiz, Vert : Boolean);", nullptr},  // 178
-    {"imgGetFree", "function imgGetFree : Integer;", nullptr},  // 179
-    {"imgGetSize", "procedure imgGetSize(const idx : Integer; var Wid, Hei : Integer);", nullptr},  // 180
-    {"imgSetBrushColor", "procedure imgSetBrushColor(const clr : TColor);", nullptr},  // 181
-    {"imgSetPenColor", "procedure imgSetPenColor(const clr : TColor);", nullptr},  // 182
-    {"imgSetFont", "procedure imgSetFont(const fname : String; const fontsize : Integer; Const fontColor : TColor);", nullptr},  // 183
-    {"imgFontStyle", "procedure imgFontStyle(const Bold, Italic, Underline : Boolean);", nullptr},  // 184
-    {"imgDrawLine", "procedure imgDrawLine(const idx : Integer; const x, y, x2, y2 : Integer);", nullptr},  // 185
-    {"imgDrawText", "procedure imgDrawText(const idx : Integer; const x, y : Integer; const txt : String);", nullptr},  // 186
-    {"imgDrawImage", "procedure imgDrawImage(const DestIdx, SourceIDX : Integer; const x, y : Integer);", nullptr},  // 187
-    {"imgDuplicateImage", "procedure imgDuplicateImage(const DestIdx, SourceIDX : Integer);", nullptr},  // 188
+    {"imgCreate", "Procedure imgCreate(const idx : Integer);", &vm::RegisterHostFunction<&hostlib::imgCreate>},  // 172
+    {"imgCreateBlank", "procedure imgCreateBlank(const idx : Integer; Const Wid, Hei : Integer);", &vm::RegisterHostFunction<&hostlib::imgCreateBlank>},  // 173
+    {"imgFree", "Procedure imgFree(const idx : Integer);", &vm::RegisterHostFunction<&hostlib::imgFree>},  // 174
+    {"imgResize", "Procedure imgResize(const idx, w, h : Integer);", &vm::RegisterHostFunction<&hostlib::imgResize>},  // 175
+    {"imgLoadFromFile", "Procedure imgLoadFromFile(const idx : Integer; const fname : String);", &vm::RegisterHostFunction<&hostlib::imgLoadFromFile>},  // 176
+    {"imgSaveToFile", "Procedure imgSaveToFile(const idx : Integer; const fname : String);", &vm::RegisterHostFunction<&hostlib::imgSaveToFile>},  // 177
+    {"imgFlip24", "procedure imgFlip24(const idx : Integer; const Horiz, Vert : Boolean);", &vm::RegisterHostFunction<&hostlib::imgFlip24>},  // 178
+    {"imgGetFree", "function imgGetFree : Integer;", &vm::RegisterHostFunction<&hostlib::imgGetFree>},  // 179
+    {"imgGetSize", "procedure imgGetSize(const idx : Integer; var Wid, Hei : Integer);", &vm::RegisterHostFunction<&hostlib::imgGetSize>},  // 180
+    {"imgSetBrushColor", "procedure imgSetBrushColor(const clr : TColor);", &vm::RegisterHostFunction<&hostlib::imgSetBrushColor>},  // 181
+    {"imgSetPenColor", "procedure imgSetPenColor(const clr : TColor);", &vm::RegisterHostFunction<&hostlib::imgSetPenColor>},  // 182
+    {"imgSetFont", "procedure imgSetFont(const fname : String; const fontsize : Integer; Const fontColor : TColor);", &vm::RegisterHostFunction<&hostlib::imgSetFont>},  // 183
+    {"imgFontStyle", "procedure imgFontStyle(const Bold, Italic, Underline : Boolean);", &vm::RegisterHostFunction<&hostlib::imgFontStyle>},  // 184
+    {"imgDrawLine", "procedure imgDrawLine(const idx : Integer; const x, y, x2, y2 : Integer);", &vm::RegisterHostFunction<&hostlib::imgDrawLine>},  // 185
+    {"imgDrawText", "procedure imgDrawText(const idx : Integer; const x, y : Integer; const txt : String);", &vm::RegisterHostFunction<&hostlib::imgDrawText>},  // 186
+    {"imgDrawImage", "procedure imgDrawImage(const DestIdx, SourceIDX : Integer; const x, y : Integer);", &vm::RegisterHostFunction<&hostlib::imgDrawImage>},  // 187
+    {"imgDuplicateImage", "procedure imgDuplicateImage(const DestIdx, SourceIDX : Integer);", &vm::RegisterHostFunction<&hostlib::imgDuplicateImage>},  // 188
     {"regReadString", "function regReadString(root : Integer; Path, value : String) : String;", &vm::RegisterHostFunction<&hostlib::regReadString>},  // 189
     {"regWriteString", "function regWriteString(root : Integer; Path, value, val : String) : Boolean;", &vm::RegisterHostFunction<&hostlib::regWriteString>},  // 190
     {"regReadInteger", "function regReadInteger(root : Integer; Path, value : String) : Integer;", &vm::RegisterHostFunction<&hostlib::regReadInteger>},  // 191

@@ -9,6 +9,7 @@
 #include "ostrel/host/RegistrationTable.h"
 #include "ostrel/host/ScriptFileName.h"
 #include "ostrel/hostlib/DebugText.h"
+#include "ostrel/hostlib/ImageFunctions.h"
 
 namespace ostrel::host {
 
@@ -93,6 +94,8 @@ TfrmRuntime::TfrmRuntime() {
                                 std::string& out) { return sysScriptNeedFile(s, origin, name, out); };
 }
 
+TfrmRuntime::~TfrmRuntime() { hostlib::imgEndRun(); }
+
 void TfrmRuntime::appendReport() {
   for (std::size_t i = 0; i < sysScript.MessageCount(); ++i) Messages += reportLine(sysScript.Message(i));
 }
@@ -140,6 +143,7 @@ std::string TfrmRuntime::RunTimeErrorLine() const {
 }
 
 void TfrmRuntime::sysScriptCompile(script::TPSScript& sender) {
+  hostlib::imgBeginRun();
   registerHostFunctions(sender);
   // Declared as the forms plug-in's classes; without them (a plug-in switched off) not at all.
   front::TPSPascalCompiler& compiler = sender.Comp();
@@ -164,9 +168,7 @@ void TfrmRuntime::sysScriptExecute(script::TPSScript& sender) {
     sender.SetVarToInstance("Application", importer.HandleFor(&ui::Application(), vm::TPSObjectOwner::Fixed));
 }
 
-void TfrmRuntime::sysScriptAfterExecute(script::TPSScript&) {
-  // Image slots and the drawing brush, pen and font join with the image functions.
-}
+void TfrmRuntime::sysScriptAfterExecute(script::TPSScript&) { hostlib::imgEndRun(); }
 
 bool TfrmRuntime::sysScriptNeedFile(script::TPSScript&, const std::string&, std::string& fileName,
                                     std::string& output) {

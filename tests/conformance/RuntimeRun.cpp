@@ -1,5 +1,6 @@
 #include "RuntimeRun.h"
 
+#include <cstdlib>
 #include <sstream>
 
 #include "TestSupport.h"
@@ -22,6 +23,8 @@ std::vector<std::string> split(const std::string& text) {
 }  // namespace
 
 RuntimeOutcome runOnRuntimeHost(const std::filesystem::path& script, uint64_t instructionLimit) {
+  // Scripts that draw find the desktop module this suite was built with.
+  ::setenv("OSTREL_DESKTOP_MODULE", OSTREL_BUILT_DESKTOP_MODULE, 0);
   RuntimeOutcome out;
   const std::filesystem::path saved = std::filesystem::current_path();
   {

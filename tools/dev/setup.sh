@@ -6,7 +6,7 @@ OSTREL_PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libssl-dev libffi-dev libzip-dev libbz2-dev liblzma-dev
   zip bzip2 xz-utils
-  qt6-base-dev fonts-dejavu-core xvfb xauth imagemagick
+  qt6-base-dev qt6-image-formats-plugins fonts-dejavu-core xvfb xauth imagemagick
   libcurl4-openssl-dev libsqlite3-dev python3-pyftpdlib openssl iproute2 procps
 )
 

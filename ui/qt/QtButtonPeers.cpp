@@ -2,12 +2,16 @@
 // control's Click, which decides the new state (checked, down, the form's modal result); the
 // widget then shows that state, whatever Qt made of the click itself.
 #include <QCheckBox>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QToolButton>
 
+#include <algorithm>
+
+#include "QtGraphics.h"
 #include "QtPeers.h"
 #include "QtSupport.h"
 #include "ostrel/ui/StdCtrls.h"
@@ -30,6 +34,22 @@ QStyle::StandardPixmap glyphOf(uint8_t kind) {
     case bkAll: return QStyle::SP_DialogYesToAllButton;
     default: return QStyle::SP_CustomBase;
   }
+}
+
+// A button's glyph: the first of its NumGlyphs pictures side by side, the colour of its
+// bottom-left pixel transparent, as the desktop library shows glyphs. Null for an empty glyph.
+QIcon glyphIcon(TBitmap& glyph, uint8_t numGlyphs) {
+  if (glyph.Empty()) return QIcon();
+  const QImage& pixels = qimageOf(*glyph.Image());
+  const int width = std::max(1, pixels.width() / std::max<int>(1, numGlyphs));
+  QImage first = pixels.copy(0, 0, width, pixels.height()).convertToFormat(QImage::Format_ARGB32);
+  const QRgb transparent = first.pixel(0, first.height() - 1);
+  for (int y = 0; y < first.height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(first.scanLine(y));
+    for (int x = 0; x < first.width(); ++x)
+      if (row[x] == transparent) row[x] = 0;
+  }
+  return QIcon(QPixmap::fromImage(first));
 }
 
 class ButtonPeer : public QtPeer {
@@ -71,9 +91,11 @@ protected:
   void showState() override {
     auto& b = static_cast<TButton&>(control_);
     static_cast<QPushButton*>(button_)->setDefault(b.Default());
-    if (auto* glyph = dynamic_cast<TBitBtn*>(&b)) {
-      const QStyle::StandardPixmap pixmap = glyphOf(glyph->BitBtnKind());
-      button_->setIcon(pixmap != QStyle::SP_CustomBase ? button_->style()->standardIcon(pixmap) : QIcon());
+    if (auto* bitBtn = dynamic_cast<TBitBtn*>(&b)) {
+      const QStyle::StandardPixmap pixmap = glyphOf(bitBtn->BitBtnKind());
+      QIcon icon = glyphIcon(bitBtn->Glyph(), bitBtn->NumGlyphs);
+      if (icon.isNull() && pixmap != QStyle::SP_CustomBase) icon = button_->style()->standardIcon(pixmap);
+      button_->setIcon(icon);
     }
   }
 };
@@ -124,6 +146,11 @@ protected:
     auto& speed = static_cast<TSpeedButton&>(control_);
     button_->setCheckable(speed.GroupIndex() > 0);
     button_->setChecked(speed.Down());
+    const QIcon icon = glyphIcon(speed.Glyph(), speed.NumGlyphs);
+    button_->setIcon(icon);
+    static_cast<QToolButton*>(button_)->setToolButtonStyle(icon.isNull()            ? Qt::ToolButtonTextOnly
+                                                           : speed.Text().empty() ? Qt::ToolButtonIconOnly
+                                                                                  : Qt::ToolButtonTextBesideIcon);
   }
 };
 

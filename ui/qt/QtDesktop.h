@@ -1,8 +1,9 @@
-// The two things the desktop module gives the runtime (DesktopModule.h).
+// The three things the desktop module gives the runtime (DesktopModule.h).
 #pragma once
 
 namespace ostrel::ui {
 
+class GraphicsEngine;
 class ModalPresenter;
 class Widgetset;
 
@@ -10,5 +11,7 @@ class Widgetset;
 ModalPresenter& qtPresenter();
 // Controls drawn by Qt widgets.
 Widgetset& qtWidgetset();
+// Pictures held as Qt images, drawn with QPainter (no display needed).
+GraphicsEngine& qtGraphics();
 
 }  // namespace ostrel::ui

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QPainter>
 #include <QScreen>
 
 #include "QtMenus.h"
@@ -149,6 +150,11 @@ bool QtFormPeer::filterEvent(QWidget* watched, QEvent* event) {
     if (!keyPassedUp(watched)) return false;
     if (event->type() == QEvent::KeyPress) pressDialogKey(static_cast<QKeyEvent*>(event)->key());
     return true;
+  }
+  if (watched == client_ && event->type() == QEvent::Paint) {
+    QPainter painter(client_);
+    paintCanvas(painter);
+    return false;
   }
   if (watched != widget()) return false;
   switch (event->type()) {

@@ -5,6 +5,7 @@
 
 extern "C" __attribute__((visibility("default"))) const ostrel::ui::DesktopModule* ostrel_desktop_module(int version) {
   if (version != ostrel::ui::kDesktopModuleVersion) return nullptr;
-  static const ostrel::ui::DesktopModule module{&ostrel::ui::qtPresenter(), &ostrel::ui::qtWidgetset()};
+  static const ostrel::ui::DesktopModule module{&ostrel::ui::qtPresenter(), &ostrel::ui::qtWidgetset(),
+                                                       &ostrel::ui::qtGraphics()};
   return &module;
 }

@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <qdrawutil.h>
 
+#include "QtGraphics.h"
 #include "QtPeers.h"
 #include "QtSupport.h"
 #include "QtTheme.h"
@@ -24,15 +25,39 @@ protected:
   bool clicksFromMouse() const override { return true; }
 };
 
-// A control of no kind of its own: OnPaint draws it.
+// A control of no kind of its own (a paint box): OnPaint draws it on its canvas.
 class PaintedPeer final : public PlainPeer {
 public:
   PaintedPeer(QtWidgetset& widgetset, TControl& control) : PlainPeer(widgetset, control, new QWidget) {}
 
 protected:
   bool paints() const override { return true; }
-  void paint(QPainter&) override {
-    deliver([this] { control_.Paint(); });
+  void paint(QPainter& painter) override { paintCanvas(painter); }
+};
+
+// An image shows its picture: at its corner, centred, or stretched over the whole control.
+class ImagePeer final : public PlainPeer {
+public:
+  ImagePeer(QtWidgetset& widgetset, TImage& image) : PlainPeer(widgetset, image, new QWidget) {}
+
+protected:
+  bool paints() const override { return true; }
+  void updateKind(Aspect aspect) override {
+    if (aspect == Aspect::Options) widget()->update();
+  }
+
+  void paint(QPainter& painter) override {
+    auto& image = static_cast<TImage&>(control_);
+    const RasterImage* picture = image.Picture().Bitmap().Image();
+    if (picture == nullptr) return;
+    const QImage& pixels = qimageOf(*picture);
+    if (image.Stretch) {
+      painter.drawImage(widget()->rect(), pixels);
+    } else if (image.Center) {
+      painter.drawImage((widget()->width() - pixels.width()) / 2, (widget()->height() - pixels.height()) / 2, pixels);
+    } else {
+      painter.drawImage(0, 0, pixels);
+    }
   }
 };
 
@@ -166,22 +191,6 @@ private:
   QWidget* canvas_;
 };
 
-QPen penOf(const TPen& pen) {
-  if (pen.Style() == psClear) return Qt::NoPen;
-  static constexpr Qt::PenStyle kStyles[] = {Qt::SolidLine,      Qt::DashLine, Qt::DotLine, Qt::DashDotLine,
-                                             Qt::DashDotDotLine, Qt::NoPen,    Qt::SolidLine};
-  QPen qpen(colorOf(pen.Color()), std::max(1, pen.Width()));
-  qpen.setStyle(pen.Style() < std::size(kStyles) ? kStyles[pen.Style()] : Qt::SolidLine);
-  qpen.setJoinStyle(Qt::MiterJoin);
-  return qpen;
-}
-
-QBrush brushOf(const TBrush& brush) {
-  static constexpr Qt::BrushStyle kStyles[] = {Qt::SolidPattern, Qt::NoBrush,       Qt::HorPattern,   Qt::VerPattern,
-                                               Qt::FDiagPattern, Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
-  return QBrush(colorOf(brush.Color()), brush.Style() < std::size(kStyles) ? kStyles[brush.Style()] : Qt::SolidPattern);
-}
-
 class ShapePeer final : public PlainPeer {
 public:
   ShapePeer(QtWidgetset& widgetset, TShape& shape) : PlainPeer(widgetset, shape, new QWidget) {}
@@ -278,8 +287,7 @@ std::unique_ptr<QtPeer> makePanelPeer(QtWidgetset& widgetset, TControl& control)
     case WidgetKind::ScrollBox: return std::make_unique<ScrollBoxPeer>(widgetset, static_cast<TScrollBox&>(control));
     case WidgetKind::Shape: return std::make_unique<ShapePeer>(widgetset, static_cast<TShape&>(control));
     case WidgetKind::Bevel: return std::make_unique<BevelPeer>(widgetset, static_cast<TBevel&>(control));
-    // An image shows nothing until pictures can be loaded; it still hears the mouse.
-    case WidgetKind::Image: return std::make_unique<PlainPeer>(widgetset, control, new QWidget);
+    case WidgetKind::Image: return std::make_unique<ImagePeer>(widgetset, static_cast<TImage&>(control));
     default: return std::make_unique<PaintedPeer>(widgetset, control);
   }
 }

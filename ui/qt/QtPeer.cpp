@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QSignalBlocker>
 
+#include "QtGraphics.h"
 #include "QtKeys.h"
 #include "QtSupport.h"
 #include "QtTheme.h"
@@ -166,6 +167,13 @@ void QtPeer::restackSiblings() {
   // The parent's list is in z order, the last in front.
   for (int i = 0; i < parent->ControlCount(); ++i)
     if (QtPeer* sibling = of(parent->Controls(i)); sibling != nullptr && sibling->widget_) sibling->widget_->raise();
+}
+
+void QtPeer::paintCanvas(QPainter& painter) {
+  if (!control_.OnPaint && !control_.HasCanvas()) return;
+  deliver([&] {
+    if (const RasterImage* picture = control_.Canvas().Paint()) painter.drawImage(0, 0, qimageOf(*picture));
+  });
 }
 
 bool QtPeer::eventFilter(QObject* watched, QEvent* event) {

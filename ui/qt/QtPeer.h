@@ -69,6 +69,9 @@ protected:
   virtual bool clicksFromMouse() const { return false; }
   // Controls that have no Qt widget of their kind draw themselves.
   virtual bool paints() const { return false; }
+  // Lets OnPaint draw on the control's canvas and shows the canvas; nothing when the control has
+  // neither (forms, paint boxes).
+  void paintCanvas(QPainter& painter);
   virtual void paint(QPainter& painter) { (void)painter; }
   // Handles events of the widget before the shared handling; true consumes the event.
   virtual bool filterEvent(QWidget* watched, QEvent* event) {

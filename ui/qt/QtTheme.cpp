@@ -23,6 +23,22 @@ QColor colorOf(TColor color) {
   return QColor(static_cast<int>(rgb & 0xFF), static_cast<int>((rgb >> 8) & 0xFF), static_cast<int>((rgb >> 16) & 0xFF));
 }
 
+QPen penOf(const TPen& pen) {
+  if (pen.Style() == psClear) return Qt::NoPen;
+  static constexpr Qt::PenStyle kStyles[] = {Qt::SolidLine,      Qt::DashLine, Qt::DotLine, Qt::DashDotLine,
+                                             Qt::DashDotDotLine, Qt::NoPen,    Qt::SolidLine};
+  QPen qpen(colorOf(pen.Color()), std::max(1, pen.Width()));
+  qpen.setStyle(pen.Style() < std::size(kStyles) ? kStyles[pen.Style()] : Qt::SolidLine);
+  qpen.setJoinStyle(Qt::MiterJoin);
+  return qpen;
+}
+
+QBrush brushOf(const TBrush& brush) {
+  static constexpr Qt::BrushStyle kStyles[] = {Qt::SolidPattern, Qt::NoBrush,       Qt::HorPattern,   Qt::VerPattern,
+                                               Qt::FDiagPattern, Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
+  return QBrush(colorOf(brush.Color()), brush.Style() < std::size(kStyles) ? kStyles[brush.Style()] : Qt::SolidPattern);
+}
+
 bool ownColor(TColor color) { return (static_cast<uint32_t>(color) & 0xFF000000u) == 0; }
 
 QPalette paletteOf(const QWidget& widget, const TControl& control, QPalette::ColorRole background) {

@@ -5,6 +5,7 @@
 
 #include "ostrel/ui/Desktop.h"
 #include "ostrel/ui/Forms.h"
+#include "ostrel/ui/Graphics.h"
 
 namespace ostrel::ui {
 
@@ -213,7 +214,13 @@ TControl::TControl(TComponent* owner) : TComponent(owner) {
 TControl::~TControl() {
   // Peers first: a native widget must not outlive the state it shows.
   DestroyPeers();
+  canvas_.reset();
   if (parent_ != nullptr) parent_->removeChild(this);
+}
+
+TControlCanvas& TControl::Canvas() {
+  if (!canvas_) canvas_ = std::make_unique<TControlCanvas>(*this);
+  return *canvas_;
 }
 
 void TControl::Changed(Aspect aspect) {

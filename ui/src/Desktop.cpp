@@ -23,9 +23,31 @@ std::string modulePath() {
 
 struct Loaded {
   bool tried = false;
-  bool ok = false;
+  const DesktopModule* module = nullptr;
   std::string error;
 };
+
+// Opens the module once; its presenter, its widget set and the toolkit live as long as the
+// process, so it stays loaded.
+const DesktopModule* openModule(std::string& error) {
+  static Loaded loaded;
+  if (!loaded.tried) {
+    loaded.tried = true;
+    const std::string path = modulePath();
+    void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (module == nullptr) {
+      const char* why = ::dlerror();
+      loaded.error = why != nullptr ? why : path + ": cannot be loaded";
+    } else if (auto entry = reinterpret_cast<DesktopModuleEntry>(::dlsym(module, kDesktopModuleEntry))) {
+      loaded.module = entry(kDesktopModuleVersion);
+      if (loaded.module == nullptr) loaded.error = path + ": the module is of another version";
+    } else {
+      loaded.error = path + ": not a desktop module";
+    }
+  }
+  error = loaded.error;
+  return loaded.module;
+}
 
 }  // namespace
 
@@ -38,33 +60,21 @@ bool displayAvailable() {
 }
 
 bool loadDesktop(std::string& error) {
-  static Loaded loaded;
-  if (!loaded.tried) {
-    loaded.tried = true;
-    const std::string path = modulePath();
-    // Kept loaded for the rest of the process: its presenter, its widget set and the toolkit live
-    // as long.
-    void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (module == nullptr) {
-      const char* why = ::dlerror();
-      loaded.error = why != nullptr ? why : path + ": cannot be loaded";
-    } else if (auto entry = reinterpret_cast<DesktopModuleEntry>(::dlsym(module, kDesktopModuleEntry))) {
-      const DesktopModule* desktop = entry(kDesktopModuleVersion);
-      if (desktop != nullptr) {
-        setModalPresenter(desktop->presenter);
-        SetWidgetset(desktop->widgetset);
-        // Timers made before there was a widget set run on it from now on.
-        for (TTimer* timer : Application().Timers()) timer->Updated();
-        loaded.ok = true;
-      } else {
-        loaded.error = path + ": the module is of another version";
-      }
-    } else {
-      loaded.error = path + ": not a desktop module";
-    }
+  static bool installed = false;
+  const DesktopModule* desktop = openModule(error);
+  if (desktop != nullptr && !installed) {
+    installed = true;
+    setModalPresenter(desktop->presenter);
+    SetWidgetset(desktop->widgetset);
+    // Timers made before there was a widget set run on it from now on.
+    for (TTimer* timer : Application().Timers()) timer->Updated();
   }
-  error = loaded.error;
-  return loaded.ok;
+  return desktop != nullptr;
+}
+
+GraphicsEngine* loadGraphicsEngine(std::string& error) {
+  const DesktopModule* desktop = openModule(error);
+  return desktop != nullptr ? desktop->graphics : nullptr;
 }
 
 }  // namespace ostrel::ui

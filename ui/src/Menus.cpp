@@ -240,6 +240,11 @@ void TMenuItem::SetShortCut(uint16_t shortCut) {
   changed();
 }
 
+TBitmap& TMenuItem::Bitmap() {
+  if (!bitmap_) bitmap_ = std::make_unique<TBitmap>();
+  return *bitmap_;
+}
+
 void TMenuItem::Click() {
   if (!enabled_) return;
   if (radioItem_) SetChecked(true);

@@ -607,7 +607,19 @@ void TShape::SetShape(uint8_t shape) {
   Changed(Aspect::Options);
 }
 
-TImage::TImage(TComponent* owner) : TGraphicControl(owner) { SetBounds(0, 0, 105, 105); }
+TImage::TImage(TComponent* owner) : TGraphicControl(owner) {
+  SetBounds(0, 0, 105, 105);
+  picture_.OnHostChange = [this] {
+    if (AutoSize && !picture_.Empty()) SetBounds(Left(), Top(), picture_.Width(), picture_.Height());
+    Changed(Aspect::Options);
+  };
+}
+
+TCanvas& TImage::PictureCanvas() {
+  TBitmap& bitmap = picture_.Bitmap();
+  if (bitmap.Empty() && Width() > 0 && Height() > 0) bitmap.SetSize(Width(), Height());
+  return bitmap.Canvas();
+}
 
 TPaintBox::TPaintBox(TComponent* owner) : TGraphicControl(owner) { SetBounds(0, 0, 105, 105); }
 
@@ -848,7 +860,10 @@ void TCustomRadioGroup::SetColumns(int columns) {
   Changed(Aspect::Options);
 }
 
-TSpeedButton::TSpeedButton(TComponent* owner) : TGraphicControl(owner) { SetBounds(0, 0, 23, 22); }
+TSpeedButton::TSpeedButton(TComponent* owner) : TGraphicControl(owner) {
+  SetBounds(0, 0, 23, 22);
+  glyph_.OnHostChange = [this] { Changed(Aspect::Options); };
+}
 
 void TSpeedButton::SetDown(bool down) {
   if (down == down_) return;
@@ -878,7 +893,9 @@ void TSpeedButton::Click() {
   TControl::Click();
 }
 
-TBitBtn::TBitBtn(TComponent* owner) : TButton(owner) {}
+TBitBtn::TBitBtn(TComponent* owner) : TButton(owner) {
+  glyph_.OnHostChange = [this] { Changed(Aspect::Options); };
+}
 
 void TBitBtn::SetBitBtnKind(uint8_t kind) {
   // Caption and modal result of each kind.

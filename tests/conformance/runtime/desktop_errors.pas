@@ -1,10 +1,11 @@
 // What a control cannot do is a script error with the library's message, never a crash: a parent
-// cycle, sizes out of range, item indexes out of range, drawing (not available yet).
+// cycle, sizes out of range, item indexes out of range, picture sizes out of range.
 var
   F: TForm;
   P, Q: TPanel;
   L: TListBox;
   R: TRadioGroup;
+  Bmp: TBitmap;
 
 procedure Try1(const What: string);
 begin
@@ -31,8 +32,9 @@ begin
   try WriteLn(F.Controls[9].Name); except Try1('controls'); end;  // expect: controls: Exception: Control index out of bounds (9)
   R := TRadioGroup.Create(F);
   try R.ItemIndex := 0; except Try1('radio'); end;  // expect: radio: Exception: Item index out of range (0)
-  try F.Canvas.MoveTo(1, 1); except Try1('canvas'); end;  // expect: canvas: TForm.Canvas: drawing is not available yet
-  try TBitmap.Create; except Try1('bitmap'); end;  // expect: bitmap: TGraphic.Create: drawing is not available yet
+  Bmp := TBitmap.Create;
+  try Bmp.Width := 20000; except Try1('bitmap'); end;  // expect: bitmap: Exception: Invalid picture size 20000 x 0 (each side 0 to 16384)
   try F.Menu.Items.Add(nil); except Try1('no menu'); end;  // expect: no menu: Null Pointer Exception
+  Bmp.Free;
   F.Free;
 end.

@@ -51,6 +51,8 @@ class TfrmRuntime {
 
  public:
   TfrmRuntime();
+  // Empties the image slots, as the end of a run does.
+  ~TfrmRuntime();
   TfrmRuntime(const TfrmRuntime&) = delete;
   TfrmRuntime& operator=(const TfrmRuntime&) = delete;
 

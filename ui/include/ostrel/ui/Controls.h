@@ -193,6 +193,7 @@ public:
 };
 
 class TControl;
+class TControlCanvas;
 class TForm;
 class TTimer;
 class TPopupMenu;
@@ -373,6 +374,10 @@ public:
   // The widget set resized the control (a person resized the form).
   void BoundsChangedByUser(int left, int top, int width, int height);
 
+  // The canvas scripts draw on (Graphics.h), made on first use; HasCanvas: whether it was.
+  TControlCanvas& Canvas();
+  bool HasCanvas() const { return canvas_ != nullptr; }
+
   ControlPeer* Peer() const { return peer_.get(); }
   // Makes the peer when there is a widget set and the parent has one (a form: always), then the
   // peers of the children.
@@ -407,6 +412,7 @@ private:
   TWinControl* parent_ = nullptr;
   TPopupMenu* popupMenu_ = nullptr;
   std::unique_ptr<ControlPeer> peer_;
+  std::unique_ptr<TControlCanvas> canvas_;
 };
 
 class TGraphicControl : public TControl {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "ostrel/ui/Controls.h"
+#include "ostrel/ui/Graphics.h"
 
 namespace ostrel::ui {
 
@@ -84,11 +85,14 @@ public:
   // OnClick; a radio item is checked and the others of its group unchecked.
   void Click();
   TControl::NotifyEvent OnClick;
+  // The item's picture, kept for scripts to draw on and read back.
+  TBitmap& Bitmap();
 
 private:
   friend class TMenu;
   void changed();
 
+  std::unique_ptr<TBitmap> bitmap_;
   std::vector<TMenuItem*> items_;
   TMenuItem* parent_ = nullptr;
   TMenu* menu_ = nullptr;  // set on the root item of a menu

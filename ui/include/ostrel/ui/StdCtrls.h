@@ -14,6 +14,7 @@
 
 #include "ostrel/ui/Controls.h"
 #include "ostrel/ui/Forms.h"
+#include "ostrel/ui/Graphics.h"
 
 namespace ostrel::ui {
 
@@ -416,9 +417,16 @@ public:
   explicit TImage(TComponent* owner);
   std::string ClassName() const override { return "TImage"; }
   WidgetKind Kind() const override { return WidgetKind::Image; }
+  // The picture shown; a change redraws the control.
+  TPicture& Picture() { return picture_; }
+  // The canvas of the picture's bitmap, made the control's size when the picture is empty.
+  TCanvas& PictureCanvas();
   bool AutoSize = false;
   bool Center = false;
   bool Stretch = false;
+
+private:
+  TPicture picture_;
 };
 
 class TPaintBox : public TGraphicControl {
@@ -611,6 +619,8 @@ public:
   void SetDown(bool down);
   int GroupIndex() const { return groupIndex_; }
   void SetGroupIndex(int index);
+  // The picture beside the caption; a change redraws the button.
+  TBitmap& Glyph() { return glyph_; }
   bool AllowAllUp = false;
   uint8_t Layout = blGlyphLeft;
   int Margin = -1;
@@ -620,6 +630,7 @@ public:
 private:
   bool down_ = false;
   int groupIndex_ = 0;
+  TBitmap glyph_;
 };
 
 enum TBitBtnKind : uint8_t { bkCustom, bkOK, bkCancel, bkHelp, bkYes, bkNo, bkClose, bkAbort, bkRetry, bkIgnore, bkAll };
@@ -634,6 +645,8 @@ public:
   uint8_t BitBtnKind() const { return kind_; }
   void SetBitBtnKind(uint8_t kind);
   void Click() override;
+  // The picture beside the caption; a change redraws the button.
+  TBitmap& Glyph() { return glyph_; }
   uint8_t Layout = blGlyphLeft;
   int Margin = -1;
   uint8_t NumGlyphs = 1;
@@ -642,6 +655,7 @@ public:
 
 private:
   uint8_t kind_ = bkCustom;
+  TBitmap glyph_;
 };
 
 }  // namespace ostrel::ui
