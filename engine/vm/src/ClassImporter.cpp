@@ -28,7 +28,14 @@ void* TPSObjectRegistry::Register(void* object, TPSRuntimeClass& cls, TPSObjectO
   // could mistake for one, and never reused.
   const uintptr_t handle = uintptr_t(next_++) << 4;
   entries_.emplace(handle, Entry{object, &cls, owner});
-  handles_.emplace(key(object), handle);
+  try {
+    handles_.emplace(key(object), handle);
+  } catch (...) {
+    // Out of memory between the two: the caller keeps the object (and frees it), so no entry
+    // may stay behind to destroy it once more when the script's objects go.
+    entries_.erase(handle);
+    throw;
+  }
   return reinterpret_cast<void*>(handle);
 }
 
