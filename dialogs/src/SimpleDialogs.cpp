@@ -5,12 +5,14 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <system_error>
 
 #include "OwnForms.h"
 #include "ostrel/platform/ShellFolders.h"
+#include "ostrel/ui/Desktop.h"
 #include "ostrel/ui/MessageBox.h"
 #include "ostrel/ui/ModalRun.h"
 
@@ -177,6 +179,9 @@ void dlgWarning(const std::string& title, const std::string& message) {
   form->chkNotAgain->SetChecked(true);
   form->stTitle->SetText(title);
   form->memMSG->SetText(desktopLineBreaks(message));
+  // Nobody can see the form and no answer closes it: the warning goes to standard error, as a
+  // message box's text does.
+  if (!ui::displayAvailable() && !ui::answerFileGiven()) std::cerr << title << ": " << message << "\n";
   form->ShowModal();
   if (!*alive) (void)form.release();
 }

@@ -327,6 +327,8 @@ TEST(Runtime, ABoundRuntimeReadsItsOwnAttachmentsAndNeverWritesThem) {
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(readFile(out), "  two\r\nlines \n");
   EXPECT_NE(readFile(transcript).find("Cannot attach files to a bound runtime!"), std::string::npos) << readFile(transcript);
+  // Nobody sees the warning form without a display: its text goes to standard error.
+  EXPECT_NE(run.err.find(": Cannot attach files to a bound runtime!\n"), std::string::npos) << run.err;
   EXPECT_EQ(readFile(tool), bound);
 }
 
