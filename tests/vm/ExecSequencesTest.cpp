@@ -3,6 +3,7 @@
 // results, errors, positions and hook calls of the single instructions.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -498,6 +499,114 @@ TEST_F(SingleAndCombined, ComparisonsFollowedByPops) {
         EXPECT_EQ(load<int32_t>(r.globals[0].data()), left < 3 ? 1 : 2) << r;
       }
     }
+  }
+}
+
+// G0 := (G1 = G2) or (G1 <op> G3) and (G1 <= G3), the way a case label list and a range are
+// tested: each test in a temporary folded into the first by Or or And.
+std::string labelProgram(const char* selector, const char* label, const char* op) {
+  return std::string("main 0\ntype 0 S32\ntype 1 U8\ntype 2 ") + selector + "\ntype 3 " + label +
+         "\nproc internal\n  PushType 1\n  Compare EQ L0, G1, G2\n  PushType 1\n  Compare " + op +
+         " L1, G1, G3\n  Calc Or L0, L1\n  Pop\n  PushType 1\n  Compare LE L1, G1, G3\n"
+         "  Calc And L0, L1\n  Pop\n  Assign G0, L0\n  Pop\n  Return\nvar 0\nvar 2\nvar 2\nvar 3\n";
+}
+
+TEST_F(SingleAndCombined, CaseLabelTestsFoldedIntoOneBoolean) {
+  struct Case {
+    const char* selector;
+    const char* label;
+    const char* op;
+    int64_t g1, g2, g3;
+    int64_t expected;  // G0, or -1 for a type mismatch at the second comparison (ending at 44)
+  };
+  const Case cases[] = {
+      {"Char", "Char", "EQ", 'a', 'b', 'a', 1},
+      {"Char", "Char", "GE", 'z', 'b', 'a', 0},       // the range's And clears it
+      {"WideChar", "Char", "NE", 0x3B1, 0x3B1, 'a', 0},
+      {"S32", "S64", "LT", -5, 7, 3, 1},
+      {"U8", "S32", "GT", 200, 1, 100, 0},
+      {"S64", "U32", "EQ", 4, 4, 9, 1},
+      {"Char", "S32", "EQ", 'a', 'a', 97, -1},        // a character is no integer
+      {"Double", "Double", "EQ", 2, 2, 3, 1},         // not folded: compared as reals
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.selector << " " << c.op << " " << c.label << " " << c.g1);
+    const RunResult r = RunBothWays(labelProgram(c.selector, c.label, c.op), [&] {
+      for (size_t i = 1; i <= 3; ++i) {
+        const int64_t v = i == 1 ? c.g1 : i == 2 ? c.g2 : c.g3;
+        if (G(i)->Type->BaseType == tcDouble) store<double>(G(i)->value(), double(v));
+        else SetInt(i, v);
+      }
+    });
+    if (c.expected < 0) {
+      EXPECT_EQ(r.outcome.code, ErTypeMismatch) << r;
+      EXPECT_EQ(r.outcome.pos, 44u) << r;
+      EXPECT_EQ(r.stackCount, 2u) << r;  // its temporary pushed
+    } else {
+      EXPECT_TRUE(r.outcome.ok) << r;
+      EXPECT_EQ(load<int32_t>(r.globals[0].data()), c.expected) << r;
+    }
+  }
+}
+
+// Calls of the built-ins the loop does in line, on the slots the compiler lays out: Inc(G1),
+// then G0 := Length(t) and G2 := Ord(t[G3]) where t is a local text of the given type.
+std::string builtinProgram(const char* counter, const char* text, const char* element, const std::string& literal) {
+  return std::string("main 3\ntype 0 S32\ntype 1 Pointer\ntype 2 ") + counter + "\ntype 3 " + text +
+         "\ntype 4 " + element +
+         "\nproc 0 external \"INC\" \"\\x00\\x01\"\nproc 1 external \"LENGTH\" \"\\x01\\x00\""
+         "\nproc 2 external \"" + (std::string(text) == "AnsiString" ? "STRGET" : "WSTRGET") +
+         "\" \"\\x01\\x01\\x00\"\nproc 3 internal\n"
+         "  PushType 1\n  SetPointer L0, G1\n  Call 0\n  Pop\n"
+         "  PushType 3\n  Assign L0, 3:" + literal + "\n"
+         "  PushType 0\n  PushType 3\n  Assign L2, L0\n  PushVar L1\n  Call 1\n  Pop\n  Pop\n"
+         "  Assign G0, L1\n  Pop\n"
+         "  PushType 4\n  PushType 0\n  Assign L2, G3\n  PushType 1\n  SetPointer L3, L0\n  PushVar L1\n"
+         "  Call 2\n  Pop\n  Pop\n  Pop\n  Assign G2, L1\n  Pop\n  Pop\n  Return\n"
+         "var 0\nvar 2\nvar 0\nvar 0\n";
+}
+
+TEST_F(SingleAndCombined, BuiltinCallsRunInLine) {
+  struct Case {
+    const char* counter;
+    const char* text;
+    const char* elementType;
+    int64_t start, index;
+    int64_t counted, length, element;  // element -1: "Out Of Range" from the character access
+  };
+  const Case cases[] = {
+      {"S32", "AnsiString", "Char", 41, 2, 42, 5, 'e'},
+      {"U8", "AnsiString", "Char", 255, 5, 0, 5, 'o'},            // Inc wraps in the width
+      {"S64", "AnsiString", "S32", -1, 1, 0, 5, 'h'},
+      {"Char", "UnicodeString", "WideChar", 'a', 3, 'b', 5, 'l'},
+      {"S32", "WideString", "WideChar", 0, 5, 1, 5, 'o'},
+      {"Double", "AnsiString", "Char", 1, 1, 0, 0, 0},             // Inc of a real: type mismatch
+      {"S32", "AnsiString", "Char", 0, 0, 1, 5, -1},
+      {"S32", "AnsiString", "Char", 0, 6, 1, 5, -1},
+      {"S32", "UnicodeString", "WideChar", 0, -1, 1, 5, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.counter << " " << c.text << " [" << c.index << "]");
+    const RunResult r = RunBothWays(builtinProgram(c.counter, c.text, c.elementType,
+                                                  std::string(c.text) == "AnsiString" ? "\"hello\"" : "u\"hello\""), [&] {
+      if (G(1)->Type->BaseType == tcDouble) store<double>(G(1)->value(), double(c.start));
+      else SetInt(1, c.start);
+      SetInt(3, c.index);
+    });
+    if (std::string(c.counter) == "Double") {
+      EXPECT_EQ(r.outcome.code, ErTypeMismatch) << r;
+      continue;
+    }
+    int64_t counted = 0;  // every expected count is non-negative: the bytes widen as they are
+    std::memcpy(&counted, r.globals[1].data(), r.globals[1].size());
+    EXPECT_EQ(counted, c.counted) << r;
+    if (c.element < 0) {
+      EXPECT_EQ(r.outcome.code, ErOutOfRange) << r;
+    } else {
+      EXPECT_TRUE(r.outcome.ok) << r;
+      EXPECT_EQ(load<int32_t>(r.globals[2].data()), c.element) << r;
+    }
+    EXPECT_EQ(load<int32_t>(r.globals[0].data()), c.length) << r;
   }
 }
 

@@ -188,12 +188,12 @@ void Assigned(BuiltinCall& c) {
 }
 
 constexpr Entry kEntries[] = {
-    OSTREL_BUILTIN_FUNCTION("LENGTH", Length),
+    OSTREL_BUILTIN_FUNCTION("LENGTH", Length, kInlineLength),
     OSTREL_BUILTIN_PROCEDURE("SETLENGTH", SetLength),
     OSTREL_BUILTIN_FUNCTION("LOW", Low),
     OSTREL_BUILTIN_FUNCTION("HIGH", High),
-    OSTREL_BUILTIN_PROCEDURE("INC", Step<1>),
-    OSTREL_BUILTIN_PROCEDURE("DEC", Step<-1>),
+    OSTREL_BUILTIN_PROCEDURE("INC", Step<1>, kInlineInc),
+    OSTREL_BUILTIN_PROCEDURE("DEC", Step<-1>, kInlineDec),
     OSTREL_BUILTIN_PROCEDURE("INCLUDE", Membership<true>),
     OSTREL_BUILTIN_PROCEDURE("EXCLUDE", Membership<false>),
     OSTREL_BUILTIN_FUNCTION("SIZEOF", SizeOf),

@@ -53,8 +53,9 @@ S trimmed(const S& s, bool left = true, bool right = true) {
 }
 
 template <class S>
-S asciiCase(S s, bool upper) {
+auto asciiCase(const S& text, bool upper) {
   using Unit = typename S::value_type;
+  std::basic_string<Unit> s(text);
   for (Unit& c : s) {
     if (upper && c >= 'a' && c <= 'z') c = Unit(c - 'a' + 'A');
     if (!upper && c >= 'A' && c <= 'Z') c = Unit(c - 'A' + 'a');
@@ -63,19 +64,25 @@ S asciiCase(S s, bool upper) {
 }
 
 template <class S>
-S padded(const S& s, int64_t width, typename S::value_type fill, bool left) {
+auto padded(const S& s, int64_t width, typename S::value_type fill, bool left) {
+  using String = std::basic_string<typename S::value_type>;
   const int64_t n = width - int64_t(s.size());
-  if (n <= 0) return s;
+  if (n <= 0) return String(s);
   if (n > int64_t(kMaxBlockBytes)) throw std::bad_alloc();
-  const S pad(size_t(n), fill);
-  return left ? pad + s : s + pad;
+  String pad(size_t(n), fill);
+  return left ? pad.append(s) : String(s).append(pad);
 }
 
-// Applies `op` to the text of parameter `i` in its own width and writes the result.
+// Applies `op` to a view of the text in its own width and writes what it gives as the result.
 template <class Op>
 void textResult(BuiltinCall& c, const Value& text, Op op) {
-  if (isWideText(text)) setUnicode(c, c.Result(), op(unicodeOf(text)));
-  else setAnsi(c, c.Result(), op(ansiOf(text)));
+  if (isWideText(text)) {
+    std::u16string held;
+    setUnicode(c, c.Result(), op(unicodeText(text, held)));
+  } else {
+    std::string held;
+    setAnsi(c, c.Result(), op(ansiText(text, held)));
+  }
 }
 
 // ---- Letters of other scripts for the Ansi case functions ----------------------------------
@@ -137,8 +144,13 @@ std::string ansiCase(std::string s, bool upper) {
 
 void Pos(BuiltinCall& c) {
   const Value sub = c.Param(0), s = c.Param(1);
-  if (isWideText(sub) || isWideText(s)) setInt(c.Result(), posOf(unicodeOf(sub), unicodeOf(s)));
-  else setInt(c.Result(), posOf(ansiOf(sub), ansiOf(s)));
+  if (isWideText(sub) || isWideText(s)) {
+    std::u16string subHeld, sHeld;
+    setInt(c.Result(), posOf(unicodeText(sub, subHeld), unicodeText(s, sHeld)));
+  } else {
+    std::string subHeld, sHeld;
+    setInt(c.Result(), posOf(ansiText(sub, subHeld), ansiText(s, sHeld)));
+  }
 }
 
 void Copy(BuiltinCall& c) {
@@ -176,7 +188,8 @@ void Insert(BuiltinCall& c) {
 
 // Character i (1-based) of an 8-bit string; outside the string: "Out Of Range".
 void StrGet(BuiltinCall& c) {
-  const std::string s = ansiOf(c.Param(0));
+  std::string held;
+  const std::string_view s = ansiText(c.Param(0), held);
   const int64_t i = intOf(c.Param(1));
   if (i < 1 || i > int64_t(s.size())) raise(ErOutOfRange);
   setInt(c.Result(), uint8_t(s[size_t(i - 1)]));
@@ -191,7 +204,8 @@ void StrSet(BuiltinCall& c) {
 }
 
 void WStrGet(BuiltinCall& c) {
-  const std::u16string s = unicodeOf(c.Param(0));
+  std::u16string held;
+  const std::u16string_view s = unicodeText(c.Param(0), held);
   const int64_t i = intOf(c.Param(1));
   if (i < 1 || i > int64_t(s.size())) raise(ErOutOfRange);
   setInt(c.Result(), s[size_t(i - 1)]);
@@ -201,9 +215,16 @@ void WStrSet(BuiltinCall& c) {
   const std::u16string ch = unicodeOf(c.Param(0));
   const int64_t i = intOf(c.Param(1));
   const Value s = c.Param(2);
+  const char16_t unit = ch.empty() ? u'\0' : ch[0];
+  if (s.code() == tcWideString || s.code() == tcUnicodeString) {
+    // In place, as StrSet does: the text is copied only when it is shared.
+    if (i < 1 || i > int64_t(unicodeView(s.p).size())) raise(ErOutOfRange);
+    makeUniqueUnicode(s.p)[i - 1] = unit;
+    return;
+  }
   std::u16string text = unicodeOf(s);
   if (i < 1 || i > int64_t(text.size())) raise(ErOutOfRange);
-  text[size_t(i - 1)] = ch.empty() ? u'\0' : ch[0];
+  text[size_t(i - 1)] = unit;
   setUnicode(c, s, text);
 }
 
@@ -235,7 +256,10 @@ int64_t compareBytes(std::string_view a, std::string_view b) {
   return int64_t(a.size()) - int64_t(b.size());
 }
 
-void CompareStr(BuiltinCall& c) { setInt(c.Result(), compareBytes(ansiOf(c.Param(0)), ansiOf(c.Param(1)))); }
+void CompareStr(BuiltinCall& c) {
+  std::string aHeld, bHeld;
+  setInt(c.Result(), compareBytes(ansiText(c.Param(0), aHeld), ansiText(c.Param(1), bHeld)));
+}
 void CompareText(BuiltinCall& c) {
   setInt(c.Result(), compareBytes(asciiCase(ansiOf(c.Param(0)), true), asciiCase(ansiOf(c.Param(1)), true)));
 }
@@ -320,10 +344,10 @@ constexpr Entry kEntries[] = {
     OSTREL_BUILTIN_FUNCTION("COPY", Copy),
     OSTREL_BUILTIN_PROCEDURE("DELETE", Delete),
     OSTREL_BUILTIN_PROCEDURE("INSERT", Insert),
-    OSTREL_BUILTIN_FUNCTION("STRGET", StrGet),
-    OSTREL_BUILTIN_FUNCTION("STRGET2", StrGet),
+    OSTREL_BUILTIN_FUNCTION("STRGET", StrGet, kInlineStrGet),
+    OSTREL_BUILTIN_FUNCTION("STRGET2", StrGet, kInlineStrGet),
     OSTREL_BUILTIN_PROCEDURE("STRSET", StrSet),
-    OSTREL_BUILTIN_FUNCTION("WSTRGET", WStrGet),
+    OSTREL_BUILTIN_FUNCTION("WSTRGET", WStrGet, kInlineWStrGet),
     OSTREL_BUILTIN_PROCEDURE("WSTRSET", WStrSet),
     OSTREL_BUILTIN_FUNCTION("UPPERCASE", UpperCase),
     OSTREL_BUILTIN_FUNCTION("LOWERCASE", LowerCase),

@@ -49,6 +49,18 @@ std::u16string unicodeOf(const Value& v) {
   return s;
 }
 
+std::string_view ansiText(const Value& v, std::string& held) {
+  if (v.code() == tcAnsiString) return ansiView(v.p);
+  held = ansiOf(v);
+  return held;
+}
+
+std::u16string_view unicodeText(const Value& v, std::u16string& held) {
+  if (v.code() == tcWideString || v.code() == tcUnicodeString) return unicodeView(v.p);
+  held = unicodeOf(v);
+  return held;
+}
+
 bool isWideText(const Value& v) {
   return v.code() == tcWideString || v.code() == tcUnicodeString || v.code() == tcWideChar;
 }
@@ -106,13 +118,32 @@ void setUnicode(BuiltinCall& c, const Value& v, std::u16string_view text) {
   }
 }
 
+namespace {
+constexpr std::span<const Entry> (*kGroups[])() = {stringBuiltins, ordinalBuiltins, numberBuiltins,
+                                                   variantBuiltins, exceptionBuiltins, formatBuiltins};
+}  // namespace
+
+InlineBuiltin inlineBuiltinOf(const TPSExternalProcRec& proc) {
+  if (proc.CallHandler == nullptr) return kInlineNone;
+  for (auto group : kGroups) {
+    for (const Entry& e : group()) {
+      if (e.handler != proc.CallHandler || e.inlined == kInlineNone) continue;
+      // Inc and Dec step by one only when declared with the variable alone (Step reads a second
+      // parameter otherwise).
+      const bool oneParameter = proc.Declaration.empty() || proc.Declaration.size() == 2;
+      if ((e.inlined == kInlineInc || e.inlined == kInlineDec) && !oneParameter) return kInlineNone;
+      return e.inlined;
+    }
+  }
+  return kInlineNone;
+}
+
 }  // namespace builtin
 
 void TPSExec::RegisterBuiltins() {
   using namespace builtin;
-  for (auto group : {stringBuiltins(), ordinalBuiltins(), numberBuiltins(), variantBuiltins(),
-                     exceptionBuiltins(), formatBuiltins()})
-    for (const Entry& e : group) RegisterHostProc(e.name, e.handler);
+  for (auto group : kGroups)
+    for (const Entry& e : group()) RegisterHostProc(e.name, e.handler);
 }
 
 }  // namespace ostrel::vm

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "ExecInternal.h"
 #include "ostrel/vm/Exec.h"
 #include "ostrel/vm/Values.h"
 
@@ -76,12 +77,13 @@ bool handler(TPSExec& exec, TPSExternalProcRec& proc, TPSStack&, TPSStack& stack
 struct Entry {
   const char* name;
   TPSCallHandler handler;
+  InlineBuiltin inlined = kInlineNone;  // the run loop's own form of its common case
 };
 
-#define OSTREL_BUILTIN_FUNCTION(name, fn) \
-  ::ostrel::vm::builtin::Entry { name, &::ostrel::vm::builtin::handler<fn, true> }
-#define OSTREL_BUILTIN_PROCEDURE(name, fn) \
-  ::ostrel::vm::builtin::Entry { name, &::ostrel::vm::builtin::handler<fn, false> }
+#define OSTREL_BUILTIN_FUNCTION(name, fn, ...) \
+  ::ostrel::vm::builtin::Entry { name, &::ostrel::vm::builtin::handler<fn, true> __VA_OPT__(,) __VA_ARGS__ }
+#define OSTREL_BUILTIN_PROCEDURE(name, fn, ...) \
+  ::ostrel::vm::builtin::Entry { name, &::ostrel::vm::builtin::handler<fn, false> __VA_OPT__(,) __VA_ARGS__ }
 
 // ---- Reading and writing values ----------------------------------------------------------------
 
@@ -89,6 +91,11 @@ int64_t intOf(const Value& v);
 double realOf(const Value& v);
 std::string ansiOf(const Value& v);
 std::u16string unicodeOf(const Value& v);
+// The same texts without a copy where the value already holds one of that width; anything else
+// is converted into `held`, which must outlive the view. Scanning a long text character by
+// character, or taking a short piece of it, then costs nothing in proportion to its length.
+std::string_view ansiText(const Value& v, std::string& held);
+std::u16string_view unicodeText(const Value& v, std::u16string& held);
 bool isWideText(const Value& v);  // tcWideString, tcUnicodeString, tcWideChar
 
 void setInt(const Value& v, int64_t x);
@@ -106,5 +113,9 @@ std::span<const Entry> numberBuiltins();
 std::span<const Entry> variantBuiltins();
 std::span<const Entry> exceptionBuiltins();
 std::span<const Entry> formatBuiltins();
+
+// Which in-line form the run loop has for a call of `proc` (kInlineNone: none). Only a call bound
+// to the built-in's own handler qualifies, with the parameters the in-line form expects.
+InlineBuiltin inlineBuiltinOf(const TPSExternalProcRec& proc);
 
 }  // namespace ostrel::vm::builtin

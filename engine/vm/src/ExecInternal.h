@@ -55,7 +55,9 @@ namespace ostrel::vm {
   X(PushAssign)       /* PushType, Assign into it */                                            \
   X(PopN)             /* arg Pops */                                                            \
   X(IncGoto)          /* Inc, Goto */                                                           \
-  X(GotoReturn)       /* a Goto whose target is a Return */
+  X(GotoReturn)       /* a Goto whose target is a Return */                                     \
+  X(CompareInto)      /* PushType t, Compare into t, Calc Or/And of a variable by t, Pop */     \
+  X(CallBuiltin)      /* CallExternal of a built-in whose common case runs in line (sub) */
 
 enum XOp : uint16_t {
 #define OSTREL_XOP_ROW(name) x##name,
@@ -111,6 +113,10 @@ struct XIns {
     XTry tr;
   };
 };
+
+// Built-ins whose common case the run loop does in line (XIns::sub of CallBuiltin); anything
+// else about the call (other types, a bad index, a missing slot) goes to the built-in itself.
+enum InlineBuiltin : uint8_t { kInlineNone, kInlineInc, kInlineDec, kInlineLength, kInlineStrGet, kInlineWStrGet };
 
 // How a PushExpr sequence ends (XIns::arg): the temporary stays on the stack, or it is
 // calculated into or assigned to a variable and popped.

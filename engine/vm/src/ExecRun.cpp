@@ -136,16 +136,27 @@ uint16_t singleOp(uint16_t op) {
     case xPopN: return xPop;
     case xIncGoto: return xInc;
     case xGotoReturn: return xGoto;
+    case xCompareInto: return xPushType;
+    case xCallBuiltin: return xCallExternal;
     default: return op;
   }
 }
 
 OSTREL_INLINE bool intLike(uint8_t c) { return (c >= tcU8 && c <= tcS32) || c == tcS64; }
+OSTREL_INLINE bool charLike(uint8_t c) { return c == tcChar || c == tcWideChar; }
 
+// Codes that compare by their ordinal values: integers with integers, characters with characters.
+OSTREL_INLINE bool ordinalPair(uint8_t a, uint8_t b) {
+  return (intLike(a) && intLike(b)) || (charLike(a) && charLike(b));
+}
+
+// The ordinal value of an integer or a character.
 OSTREL_INLINE int64_t readIntLike(const void* p, uint8_t c) {
   switch (c) {
     case tcS32: return load<int32_t>(p);
     case tcS64: return load<int64_t>(p);
+    case tcChar: return load<uint8_t>(p);
+    case tcWideChar: return load<uint16_t>(p);
     default: return readSmallInt(p, c);
   }
 }
@@ -785,6 +796,77 @@ public:
     }
   }
 
+  // ---- Built-ins in line (CallBuiltin) -------------------------------------------------------------
+
+  // The value slot i holds, through it when it is a by-reference slot, as a built-in reads its
+  // parameters; false where the built-in would report an error instead.
+  static OSTREL_INLINE bool slotValue(const TPSStack& cs, size_t i, Ref& r) {
+    Slot* s = cs[i];
+    r = Ref{s->value(), s->Type};
+    if (r.t->BaseType == tcReturnAddress) return false;
+    if (r.t->BaseType != tcPointer) return true;
+    const auto pv = load<PointerValue>(r.p);
+    if (pv.Data == nullptr || (isStackViewKeep(pv.Keep) && !cs.ViewAlive(pv.Keep))) return false;
+    r = Ref{static_cast<uint8_t*>(pv.Data), pv.Type};
+    return true;
+  }
+
+  // Stores an ordinal result as the built-in's setInt would, for the codes handled here.
+  static OSTREL_INLINE bool storeOrdinal(const Ref& d, int64_t v) {
+    const uint8_t c = d.t->BaseType;
+    if (isSmallInt(c)) storeSmallInt(d.p, c, uint32_t(v));
+    else if (c == tcS64) store(d.p, v);
+    else if (c == tcChar) store(d.p, uint8_t(v));
+    else if (c == tcWideChar) store(d.p, uint16_t(v));
+    else return false;
+    return true;
+  }
+
+  // The common case of the built-in `which` on the call's slots (laid out as for a call handler:
+  // a function's result reference on top, then the parameters from the first). True when done;
+  // false when the built-in has to run, for anything else or anything it reports.
+  static OSTREL_INLINE bool inlineBuiltin(const TPSStack& cs, uint8_t which) {
+    const size_t n = cs.Count();
+    Ref a, b, d;
+    switch (which) {
+      case kInlineInc:
+      case kInlineDec: {
+        if (n < 1 || !slotValue(cs, n - 1, a) || !(intLike(a.t->BaseType) || charLike(a.t->BaseType)))
+          return false;
+        const int64_t x = readIntLike(a.p, a.t->BaseType);
+        return storeOrdinal(a, int64_t(uint64_t(x) + (which == kInlineInc ? 1u : ~uint64_t(0))));
+      }
+      case kInlineLength: {
+        if (n < 2 || !slotValue(cs, n - 1, d) || !slotValue(cs, n - 2, a)) return false;
+        const uint8_t c = a.t->BaseType;
+        size_t length;
+        if (c == tcAnsiString) length = ansiView(a.p).size();
+        else if (c == tcUnicodeString || c == tcWideString) length = unicodeView(a.p).size();
+        else return false;
+        return intLike(d.t->BaseType) && storeOrdinal(d, int64_t(length));
+      }
+      case kInlineStrGet:
+      case kInlineWStrGet: {
+        if (n < 3 || !slotValue(cs, n - 1, d) || !slotValue(cs, n - 2, a) || !slotValue(cs, n - 3, b) ||
+            !intLike(b.t->BaseType))
+          return false;
+        const uint8_t c = a.t->BaseType;
+        const int64_t i = readIntLike(b.p, b.t->BaseType);
+        if (which == kInlineStrGet && c == tcAnsiString) {
+          const std::string_view s = ansiView(a.p);
+          return i >= 1 && i <= int64_t(s.size()) && storeOrdinal(d, uint8_t(s[size_t(i - 1)]));
+        }
+        if (which == kInlineWStrGet && (c == tcUnicodeString || c == tcWideString)) {
+          const std::u16string_view s = unicodeView(a.p);
+          return i >= 1 && i <= int64_t(s.size()) && storeOrdinal(d, s[size_t(i - 1)]);
+        }
+        return false;
+      }
+      default:
+        return false;
+    }
+  }
+
   static uintptr_t keepOf(const TPSExec& ex, const Holder& h) {
     return h.slot != kNoSlot ? ex.callStack_.ViewKeep(h.slot) : h.keep;
   }
@@ -1165,22 +1247,8 @@ dispatch:
     RESOLVE(1, true, l);
     RESOLVE(2, true, r);
     const uint8_t lc = l.t->BaseType, rc = r.t->BaseType, dc = d.t->BaseType;
-    if (OSTREL_LIKELY((isSmallInt(lc) || lc == tcS64) && (isSmallInt(rc) || rc == tcS64) &&
-                      pc->sub <= cmpEQ && isSmallInt(dc))) {
-      const int64_t a = lc == tcS32 ? load<int32_t>(l.p) : lc == tcS64 ? load<int64_t>(l.p)
-                                                                       : readSmallInt(l.p, lc);
-      const int64_t b = rc == tcS32 ? load<int32_t>(r.p) : rc == tcS64 ? load<int64_t>(r.p)
-                                                                       : readSmallInt(r.p, rc);
-      bool v;
-      switch (pc->sub) {
-        case cmpGE: v = a >= b; break;
-        case cmpLE: v = a <= b; break;
-        case cmpGT: v = a > b; break;
-        case cmpLT: v = a < b; break;
-        case cmpNE: v = a != b; break;
-        default: v = a == b; break;
-      }
-      storeSmallInt(d.p, dc, v);
+    if (OSTREL_LIKELY(ordinalPair(lc, rc) && pc->sub <= cmpEQ && isSmallInt(dc))) {
+      storeSmallInt(d.p, dc, compareInts(pc->sub, readIntLike(l.p, lc), readIntLike(r.p, rc)));
       NEXT();
     }
     CONTINUE_AT(compare(ex, pc, d, l, r));
@@ -1242,7 +1310,7 @@ dispatch:
     Ref l, r;
     if (ex.frameBase_ + cmp.o[0].base.off == cs.Count() && cs.Fits(pc->type) && cmp.sub <= cmpEQ &&
         resolve<true>(ex, cmp.o[1], l) == ErNoError && resolve<true>(ex, cmp.o[2], r) == ErNoError &&
-        intLike(l.t->BaseType) && intLike(r.t->BaseType)) {
+        ordinalPair(l.t->BaseType, r.t->BaseType)) {
       const bool v = compareInts(cmp.sub, readIntLike(l.p, l.t->BaseType), readIntLike(r.p, r.t->BaseType));
       ex.flag_ = v != (pc[2].sub != 0);
       if (ex.flag_) CONTINUE_AT(pc[4].target);
@@ -1296,7 +1364,7 @@ dispatch:
     const bool flag = pc->op == xCompareFlag;
     if (pc->sub <= cmpEQ && resolve<true>(ex, pc->o[0], d, &dh) == ErNoError && isSmallInt(d.t->BaseType) &&
         resolve<true>(ex, pc->o[1], l) == ErNoError && resolve<true>(ex, pc->o[2], r) == ErNoError &&
-        intLike(l.t->BaseType) && intLike(r.t->BaseType) &&
+        ordinalPair(l.t->BaseType, r.t->BaseType) &&
         (pops == 0 || (dh.slot != kNoSlot ? dh.slot + pops < cs.Count() : pc->o[0].mode == XMode::Static)) &&
         poppable(cs, pops + (flag ? 1 : 0))) {
       const bool v = compareInts(pc->sub, readIntLike(l.p, l.t->BaseType), readIntLike(r.p, r.t->BaseType));
@@ -1429,6 +1497,32 @@ dispatch:
     // The Return it jumps to, as that Return (errors at its position).
     pc = pc->target;
     goto L_Return;
+  }
+
+  OP(CompareInto) {
+    // PushType t; Compare op t, a, b; Calc Or/And d, t; Pop: one test of a case label list or a
+    // range, folded into d. Both operands and d are read before t would exist, which is only the
+    // same when none of them lies in t (they then fail to resolve, and the sequence runs singly).
+    const XIns& cmp = pc[1];
+    const XIns& fold = pc[2];
+    const uint8_t tc = pc->type->BaseType;
+    Ref l, r, d;
+    if (ex.frameBase_ + cmp.o[0].base.off == cs.Count() && cs.Fits(pc->type) && cmp.sub <= cmpEQ &&
+        resolve<true>(ex, cmp.o[1], l) == ErNoError && resolve<true>(ex, cmp.o[2], r) == ErNoError &&
+        ordinalPair(l.t->BaseType, r.t->BaseType) && resolve<true>(ex, fold.o[0], d) == ErNoError &&
+        d.t->BaseType == tc) {
+      const uint32_t v = compareInts(cmp.sub, readIntLike(l.p, l.t->BaseType), readIntLike(r.p, r.t->BaseType));
+      const auto acc = uint32_t(readSmallInt(d.p, tc));
+      storeSmallInt(d.p, tc, fold.sub == calcOr ? acc | v : acc & v);
+      pc += 4;
+      DISPATCH();
+    }
+    goto L_PushType;
+  }
+
+  OP(CallBuiltin) {
+    if (OSTREL_LIKELY(inlineBuiltin(cs, pc->sub))) NEXT();
+    goto L_CallExternal;
   }
 
   OP(InvalidOpcode) FAIL(erInvalidOpcode);

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <new>
 
+#include "Builtins.h"
 #include "ByteCursor.h"
 #include "ExecInternal.h"
 #include "ostrel/vm/Values.h"
@@ -208,7 +209,9 @@ private:
       case opCall:
         if (x.arg >= exec_.ProcCount()) return fail(x, erOutOfProcRange, x.end, 0, deref);
         if (exec_.ProcAt(x.arg)->IsExternal()) {
-          x.op = xCallExternal;
+          const auto kind = builtin::inlineBuiltinOf(*static_cast<const TPSExternalProcRec*>(exec_.ProcAt(x.arg)));
+          x.op = kind == kInlineNone ? xCallExternal : xCallBuiltin;
+          x.sub = kind;
         } else {
           auto& callee = all_[x.arg];
           if (!callee)
@@ -527,6 +530,12 @@ void fuseRun(XIns* run, size_t n) {
       x.op = xPushExpr;
       x.sub = uint8_t(calcs);
       x.arg = ending;
+      continue;
+    }
+    if (x.op == xPushType && op(i + 1) == xCompare && pushedBy(x, run[i + 1].o[0]) && op(i + 2) == xCalc &&
+        (run[i + 2].sub == calcOr || run[i + 2].sub == calcAnd) &&
+        sameVariable(run[i + 2].o[1], run[i + 1].o[0]) && op(i + 3) == xPop) {
+      x.op = xCompareInto;  // PushType t; Compare t; Calc Or/And d, t; Pop
       continue;
     }
     if (x.op == xPushType && op(i + 1) == xAssign && x.type->Size <= 8 &&
