@@ -3,6 +3,7 @@
 // results, errors, positions and hook calls of the single instructions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -228,16 +229,20 @@ class SingleAndCombined : public ExecFixture {
 protected:
   // Loads and runs the program with the globals `init` sets, once as it is and once with an
   // instruction hook (which runs every instruction on its own); both runs must leave the same
-  // outcome, globals and call stack. Returns the first.
-  RunResult RunBothWays(const std::string& text, const std::function<void()>& init) {
+  // outcome, globals and call stack. Returns the first. Globals numbered in `opaque` (which hold
+  // addresses, like a dynamic array) are left out of the comparison.
+  RunResult RunBothWays(const std::string& text, const std::function<void()>& init,
+                        const std::vector<size_t>& opaque = {}) {
     RunResult results[2];
     for (int hooked = 0; hooked < 2; ++hooked) {
       Load(text);
       init();
       if (hooked) exec.SetInstructionHook([](TPSExec&) {});
       results[hooked].outcome = Run();
-      for (size_t i = 0; Slot* g = exec.GlobalVarSlot(i); ++i)
-        results[hooked].globals.emplace_back(reinterpret_cast<const char*>(g->value()), g->Type->Size);
+      for (size_t i = 0; Slot* g = exec.GlobalVarSlot(i); ++i) {
+        const bool shown = std::find(opaque.begin(), opaque.end(), i) == opaque.end();
+        results[hooked].globals.emplace_back(shown ? reinterpret_cast<const char*>(g->value()) : "", shown ? g->Type->Size : 0);
+      }
       results[hooked].stackCount = exec.CallStack().Count();
       exec.SetInstructionHook(nullptr);
       exec.Unload();
@@ -607,6 +612,65 @@ TEST_F(SingleAndCombined, BuiltinCallsRunInLine) {
       EXPECT_EQ(load<int32_t>(r.globals[2].data()), c.element) << r;
     }
     EXPECT_EQ(load<int32_t>(r.globals[0].data()), c.length) << r;
+  }
+}
+
+// Reads of a[i].f, a[i].arr[k] and s[i].f through a pointer made for each read, the way the
+// compiler writes them: a (G0) a dynamic array of records {S32, Double, array[0..2] of S32}, s (G4)
+// a static array of two such records. Element i holds 10 * (i + 1), 1.5 * (i + 1) and 100 * i + k.
+TEST_F(SingleAndCombined, ElementReadsThroughAPointer) {
+  const std::string types =
+      "main 0\ntype 0 S32\ntype 1 Pointer\ntype 2 Double\ntype 3 StaticArray 0 3 0\ntype 4 Record 0 2 3\n"
+      "type 5 Array 4\ntype 6 StaticArray 4 2 0\ntype 7 U8\nproc internal\n  PushType 1\n";
+  const std::string globals = "  Pop\n  Return\nvar 5\nvar 0\nvar 0\nvar 2\nvar 6\nvar 0\nvar 7\n";
+  struct Case {
+    const char* name;
+    const char* chain;  // after PushType 1 (L0), before its Pop
+    int64_t length;     // of a
+    int64_t i;
+    TIFException error;
+    int64_t g2;         // G2 afterwards (it starts at 7)
+    double g3;          // G3 afterwards (it starts at 2)
+    int64_t g6;         // G6 afterwards (it starts at 0)
+  };
+  const Case cases[] = {
+      {"field add", "  SetPointer L0, G0\n  SetPointer L0, L0[G1]\n  Calc Add G2, L0[0]\n", 3, 1, ErNoError, 27, 2, 0},
+      {"double field", "  SetPointer L0, G0\n  SetPointer L0, L0[G1]\n  Assign G3, L0[1]\n", 3, 2, ErNoError, 7, 4.5, 0},
+      {"double mul", "  SetPointer L0, G4\n  SetPointer L0, L0[G1]\n  Calc Mul G3, L0[1]\n", 3, 1, ErNoError, 7, 6, 0},
+      {"nested array", "  SetPointer L0, G0\n  SetPointer L0, L0[G1]\n  SetPointer L0, L0[2]\n  Assign G2, L0[G5]\n",
+       3, 2, ErNoError, 202, 2, 0},
+      {"narrowed", "  SetPointer L0, G0\n  SetPointer L0, L0[G1]\n  Assign G6, L0[0]\n", 3, 0, ErNoError, 7, 2, 10},
+      {"converted", "  SetPointer L0, G0\n  SetPointer L0, L0[G1]\n  Calc Add G3, L0[0]\n", 3, 0, ErNoError, 7, 12, 0},
+      {"past the end", "  SetPointer L0, G0\n  SetPointer L0, L0[G1]\n  Calc Add G2, L0[0]\n", 3, 3, ErOutOfRange, 7, 2, 0},
+      {"empty array", "  SetPointer L0, G0\n  SetPointer L0, L0[G1]\n  Calc Add G2, L0[0]\n", 0, 0, ErOutOfRange, 7, 2, 0},
+      {"no such field", "  SetPointer L0, G0\n  SetPointer L0, L0[G1]\n  Calc Add G2, L0[3]\n", 3, 0, ErOutOfRange, 7, 2, 0},
+      {"division by zero", "  SetPointer L0, G0\n  SetPointer L0, L0[G1]\n  Calc Div G2, L0[G5]\n", 3, 0, ErDivideByZero, 7, 2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RunResult r = RunBothWays(types + c.chain + globals, [&] {
+      const auto* rec = static_cast<const TPSTypeRec_Record*>(exec.TypeAt(4));
+      auto fill = [&](uint8_t* e, int64_t i) {
+        store<int32_t>(e + rec->FieldOffsets[0], int32_t(10 * (i + 1)));
+        store<double>(e + rec->FieldOffsets[1], 1.5 * double(i + 1));
+        for (int k = 0; k < 3; ++k) store<int32_t>(e + rec->FieldOffsets[2] + 4 * k, int32_t(100 * i + k));
+      };
+      setArrayLength(G(0)->value(), G(0)->Type, c.length);
+      for (int64_t i = 0; i < c.length; ++i) fill(load<ArrayBlock*>(G(0)->value())->data() + i * rec->Size, i);
+      for (int64_t i = 0; i < 2; ++i) fill(G(4)->value() + i * rec->Size, i);
+      SetInt(1, c.i);
+      SetInt(2, 7);
+      store<double>(G(3)->value(), 2.0);
+      // Index of the inner array (2), or of a field that is 0 (the first field of nothing).
+      SetInt(5, std::string(c.name) == "division by zero" ? 0 : 2);
+      if (std::string(c.name) == "division by zero") {
+        store<int32_t>(load<ArrayBlock*>(G(0)->value())->data() + rec->FieldOffsets[0], 0);
+      }
+    }, {0});
+    EXPECT_EQ(r.outcome.code, c.error) << r;
+    EXPECT_EQ(load<int32_t>(r.globals[2].data()), c.g2) << r;
+    EXPECT_EQ(load<double>(r.globals[3].data()), c.g3) << r;
+    EXPECT_EQ(uint8_t(r.globals[6][0]), c.g6) << r;
   }
 }
 

@@ -34,23 +34,6 @@ uint32_t widen32(int64_t v, TypeCode c) {
   }
 }
 
-// A real result; a division by zero, or an overflow or invalid operation of finite operands,
-// is an error, as the floating-point unit would report it.
-TIFException realCalc(uint8_t op, double a, double b, double& r) {
-  switch (op) {
-    case calcAdd: r = a + b; break;
-    case calcSub: r = a - b; break;
-    case calcMul: r = a * b; break;
-    case calcDiv:
-      if (b == 0) return a == 0 || std::isnan(a) ? ErMathError : ErDivideByZero;
-      r = a / b;
-      break;
-    default: return ErTypeMismatch;
-  }
-  if (!std::isfinite(r) && std::isfinite(a) && std::isfinite(b)) return ErMathError;
-  return ErNoError;
-}
-
 TIFException currencyCalc(uint8_t op, void* dst, const void* src, const TPSTypeRec* st) {
   const int64_t a = load<int64_t>(dst);
   int64_t r = 0;

@@ -136,7 +136,8 @@ uint16_t singleOp(uint16_t op) {
     case xPopN: return xPop;
     case xIncGoto: return xInc;
     case xGotoReturn: return xGoto;
-    case xCompareInto: return xPushType;
+    case xCompareInto:
+    case xElementRead: return xPushType;
     case xCallBuiltin: return xCallExternal;
     default: return op;
   }
@@ -144,6 +145,8 @@ uint16_t singleOp(uint16_t op) {
 
 OSTREL_INLINE bool intLike(uint8_t c) { return (c >= tcU8 && c <= tcS32) || c == tcS64; }
 OSTREL_INLINE bool charLike(uint8_t c) { return c == tcChar || c == tcWideChar; }
+// Reals of eight bytes (Extended is a Double here).
+OSTREL_INLINE bool isDouble(uint8_t c) { return c == tcDouble || c == tcExtended; }
 
 // Codes that compare by their ordinal values: integers with integers, characters with characters.
 OSTREL_INLINE bool ordinalPair(uint8_t a, uint8_t b) {
@@ -161,7 +164,8 @@ OSTREL_INLINE int64_t readIntLike(const void* p, uint8_t c) {
   }
 }
 
-OSTREL_INLINE bool compareInts(uint8_t op, int64_t a, int64_t b) {
+template <class T>
+OSTREL_INLINE bool compareInts(uint8_t op, T a, T b) {
   switch (op) {
     case cmpGE: return a >= b;
     case cmpLE: return a <= b;
@@ -745,12 +749,23 @@ public:
   }
 
   static TIFException element(const TPSExec& ex, const XOperand& o, Ref& r, Holder* h) {
-    TIFException e = var(ex, o.base, r, h);
-    if (e != ErNoError) return e;
+    const TIFException e = var(ex, o.base, r, h);
+    return e != ErNoError ? e : select(ex, o, r, h);
+  }
+
+  // The element or field of r that o numbers (o's own base aside), r followed first when it is
+  // a by-reference value.
+  static TIFException select(const TPSExec& ex, const XOperand& o, Ref& r, Holder* h) {
     if (r.t->BaseType == tcPointer) {
-      e = deref(ex.callStack_, r, h);
+      const TIFException e = deref(ex.callStack_, r, h);
       if (e != ErNoError) return e;
     }
+    return pick(ex, o, r, h);
+  }
+
+  // The element or field of r itself that o numbers.
+  static TIFException pick(const TPSExec& ex, const XOperand& o, Ref& r, Holder* h) {
+    TIFException e;
     uint32_t index = o.element;
     if (o.mode != XMode::ElemConst) {
       Ref iv;
@@ -865,6 +880,47 @@ public:
       default:
         return false;
     }
+  }
+
+  // What a by-reference slot that SetPointer sets from r designates: r itself, or what r refers
+  // to when it is a by-reference value; false for a nil or outlived reference.
+  static OSTREL_INLINE bool designated(const TPSStack& cs, Ref& r) {
+    if (r.t->BaseType != tcPointer) return true;
+    const auto pv = load<PointerValue>(r.p);
+    if (pv.Data == nullptr || (isStackViewKeep(pv.Keep) && !cs.ViewAlive(pv.Keep))) return false;
+    r = Ref{static_cast<uint8_t*>(pv.Data), pv.Type};
+    return true;
+  }
+
+  // The operation of an ElementRead on its destination d and the element read s, for the
+  // types whose result needs no conversion and cannot fail; false otherwise (nothing written).
+  static OSTREL_INLINE bool readInto(const XIns& op, const Ref& d, const Ref& s) {
+    const uint8_t c = d.t->BaseType, sc = s.t->BaseType;
+    if (op.op == xAssign) {
+      if (c == sc && plainCopyCode(c)) copyScalar(d.p, s.p, d.t->Size);
+      else if (isSmallInt(c) && isSmallInt(sc)) storeSmallInt(d.p, c, uint32_t(readSmallInt(s.p, sc)));
+      else return false;
+      return true;
+    }
+    if ((c == tcS32 || c == tcU32) && sc == c && op.sub <= calcXor) {
+      uint32_t v;
+      if (int32Calc(op.sub, load<uint32_t>(d.p), load<uint32_t>(s.p), c == tcS32, v) != ErNoError) return false;
+      store(d.p, v);
+      return true;
+    }
+    if (c == tcS64 && sc == tcS64 && op.sub <= calcXor) {
+      uint64_t v;
+      if (int64Calc(op.sub, load<uint64_t>(d.p), load<uint64_t>(s.p), v) != ErNoError) return false;
+      store(d.p, v);
+      return true;
+    }
+    if (isDouble(c) && isDouble(sc) && op.sub <= calcDiv) {
+      double v;
+      if (realCalc(op.sub, load<double>(d.p), load<double>(s.p), v) != ErNoError) return false;
+      store(d.p, v);
+      return true;
+    }
+    return false;
   }
 
   static uintptr_t keepOf(const TPSExec& ex, const Holder& h) {
@@ -1138,6 +1194,13 @@ dispatch:
       store(d.p, v);
       NEXT();
     }
+    if (isDouble(c) && isDouble(s.t->BaseType) && pc->sub <= calcDiv) {
+      double v;
+      const TIFException e = realCalc(pc->sub, load<double>(d.p), load<double>(s.p), v);
+      if (OSTREL_UNLIKELY(e != ErNoError)) FAIL(e);
+      store(d.p, v);
+      NEXT();
+    }
     CONTINUE_AT(calc(ex, pc, d, s));
   }
 
@@ -1249,6 +1312,12 @@ dispatch:
     const uint8_t lc = l.t->BaseType, rc = r.t->BaseType, dc = d.t->BaseType;
     if (OSTREL_LIKELY(ordinalPair(lc, rc) && pc->sub <= cmpEQ && isSmallInt(dc))) {
       storeSmallInt(d.p, dc, compareInts(pc->sub, readIntLike(l.p, lc), readIntLike(r.p, rc)));
+      NEXT();
+    }
+    if (isDouble(lc) && isDouble(rc) && pc->sub <= cmpEQ && isSmallInt(dc)) {
+      const double a = load<double>(l.p), b = load<double>(r.p);
+      // NaN is unordered: only <> holds.
+      storeSmallInt(d.p, dc, a != a || b != b ? pc->sub == cmpNE : compareInts(pc->sub, a, b));
       NEXT();
     }
     CONTINUE_AT(compare(ex, pc, d, l, r));
@@ -1516,6 +1585,30 @@ dispatch:
       storeSmallInt(d.p, tc, fold.sub == calcOr ? acc | v : acc & v);
       pc += 4;
       DISPATCH();
+    }
+    goto L_PushType;
+  }
+
+  OP(ElementRead) {
+    // PushType p; SetPointer p, x; SetPointer p, p[i] (sub times); Assign or Calc d, p[k]; Pop:
+    // what p would designate after each step is followed here without p, on the fast path only
+    // (every step resolves, the operation needs no conversion and reports nothing).
+    const XIns* const step = pc + 1;
+    const XIns* const op = pc + 2 + pc->sub;
+    Ref view, d;
+    if (ex.frameBase_ + step->o[0].base.off == cs.Count() && cs.Fits(pc->type) &&
+        resolve<false>(ex, step->o[1], view) == ErNoError && designated(cs, view)) {
+      const XIns* s = step + 1;
+      for (; s != op + 1; ++s) {
+        if (view.t->BaseType == tcReturnAddress || pick(ex, s->o[1], view, nullptr) != ErNoError ||
+            !designated(cs, view))
+          break;
+      }
+      if (s == op + 1 && view.t->BaseType != tcReturnAddress && resolve<true>(ex, op->o[0], d) == ErNoError &&
+          readInto(*op, d, view)) {
+        pc = op + 2;
+        DISPATCH();
+      }
     }
     goto L_PushType;
   }

@@ -495,6 +495,32 @@ bool exprSequence(const XIns* run, size_t n, size_t i, uint32_t& calcs, uint32_t
   return calcs > 0;
 }
 
+// Whether o is an element or field of the call-stack slot at frame offset `off` numbered by a
+// constant or by a variable below that slot.
+bool elementOf(const XOperand& o, uint32_t off) {
+  if (o.base.type != nullptr || o.base.off != off) return false;
+  if (o.mode == XMode::ElemConst) return true;
+  return o.mode == XMode::ElemVar && (o.index.type != nullptr || int32_t(o.index.off) < int32_t(off));
+}
+
+// PushType p (by reference); SetPointer p, x; SetPointer p, p[i] ...; then Assign d, p[k] or
+// Calc d, p[k]; Pop: an element or field of a record or array read through a pointer made for
+// it (a[i].f). x, the indexes and d lie below p. The number of chained SetPointers, or -1.
+int elementReadSequence(const XIns* run, size_t n, size_t i) {
+  auto op = [&](size_t k) { return k < n ? run[k].op : uint16_t(kXOpCount); };
+  if (op(i) != xPushType || run[i].type->BaseType != tcPointer || op(i + 1) != xSetPointer) return -1;
+  const XOperand& p = run[i + 1].o[0];
+  if (p.mode != XMode::StackLocal || !below(run[i + 1].o[1], p.base.off)) return -1;
+  size_t j = i + 2;
+  while (op(j) == xSetPointer && sameVariable(run[j].o[0], p) && elementOf(run[j].o[1], p.base.off) &&
+         j - (i + 2) < 255)
+    ++j;
+  if ((op(j) != xAssign && op(j) != xCalc) || !elementOf(run[j].o[1], p.base.off) ||
+      !below(run[j].o[0], p.base.off) || op(j + 1) != xPop)
+    return -1;
+  return int(j - (i + 2));
+}
+
 }  // namespace
 
 void fuseRun(XIns* run, size_t n) {
@@ -530,6 +556,11 @@ void fuseRun(XIns* run, size_t n) {
       x.op = xPushExpr;
       x.sub = uint8_t(calcs);
       x.arg = ending;
+      continue;
+    }
+    if (const int steps = elementReadSequence(run, n, i); steps >= 0) {
+      x.op = xElementRead;
+      x.sub = uint8_t(steps);
       continue;
     }
     if (x.op == xPushType && op(i + 1) == xCompare && pushedBy(x, run[i + 1].o[0]) && op(i + 2) == xCalc &&

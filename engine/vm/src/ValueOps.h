@@ -8,6 +8,7 @@
 // DivideByZeroError / MathError; allocation failures std::bad_alloc.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -88,6 +89,23 @@ inline TIFException int32Calc(uint8_t op, uint32_t a, uint32_t b, bool isSigned,
     case calcXor: r = a ^ b; return ErNoError;
     default: return ErTypeMismatch;
   }
+}
+
+// A real result; a division by zero, or an overflow or invalid operation of finite operands,
+// is an error, as the floating-point unit would report it.
+inline TIFException realCalc(uint8_t op, double a, double b, double& r) {
+  switch (op) {
+    case calcAdd: r = a + b; break;
+    case calcSub: r = a - b; break;
+    case calcMul: r = a * b; break;
+    case calcDiv:
+      if (b == 0) return a == 0 || std::isnan(a) ? ErMathError : ErDivideByZero;
+      r = a / b;
+      break;
+    default: return ErTypeMismatch;
+  }
+  if (!std::isfinite(r) && std::isfinite(a) && std::isfinite(b)) return ErMathError;
+  return ErNoError;
 }
 
 inline TIFException int64Calc(uint8_t op, uint64_t a, uint64_t b, uint64_t& r) {
