@@ -902,15 +902,16 @@ public:
       else return false;
       return true;
     }
-    if ((c == tcS32 || c == tcU32) && sc == c && op.sub <= calcXor) {
+    if ((c == tcS32 || c == tcU32) && isSmallInt(sc) && op.sub <= calcXor) {
       uint32_t v;
-      if (int32Calc(op.sub, load<uint32_t>(d.p), load<uint32_t>(s.p), c == tcS32, v) != ErNoError) return false;
+      if (int32Calc(op.sub, load<uint32_t>(d.p), uint32_t(readSmallInt(s.p, sc)), c == tcS32, v) != ErNoError)
+        return false;
       store(d.p, v);
       return true;
     }
-    if (c == tcS64 && sc == tcS64 && op.sub <= calcXor) {
+    if (c == tcS64 && intLike(sc) && op.sub <= calcXor) {
       uint64_t v;
-      if (int64Calc(op.sub, load<uint64_t>(d.p), load<uint64_t>(s.p), v) != ErNoError) return false;
+      if (int64Calc(op.sub, load<uint64_t>(d.p), uint64_t(readIntLike(s.p, sc)), v) != ErNoError) return false;
       store(d.p, v);
       return true;
     }
@@ -1036,6 +1037,14 @@ public:
     if (count < n) return false;
     for (size_t i = count - n; i < count; ++i)
       if (cs[i]->Type->BaseType == tcReturnAddress) return false;
+    return true;
+  }
+
+  // Whether the slots above `base` need nothing done when they are popped (no value to release,
+  // so no host code can run): the in-line return pops them.
+  static OSTREL_INLINE bool plainSlotsAbove(const TPSStack& cs, size_t base) {
+    for (size_t i = cs.Count(); --i > base;)
+      if (cs[i]->Type->Managed) return false;
     return true;
   }
 
@@ -1179,22 +1188,23 @@ dispatch:
     Ref d, s;
     RESOLVE(0, true, d);
     RESOLVE(1, true, s);
-    const uint8_t c = d.t->BaseType;
-    if (OSTREL_LIKELY((c == tcS32 || c == tcU32) && s.t->BaseType == c && pc->sub <= calcXor)) {
+    const uint8_t c = d.t->BaseType, sc = s.t->BaseType;
+    // A narrower integer source is widened as the calculation rules widen it.
+    if (OSTREL_LIKELY((c == tcS32 || c == tcU32) && isSmallInt(sc) && pc->sub <= calcXor)) {
       uint32_t v;
-      const TIFException e = int32Calc(pc->sub, load<uint32_t>(d.p), load<uint32_t>(s.p), c == tcS32, v);
+      const TIFException e = int32Calc(pc->sub, load<uint32_t>(d.p), uint32_t(readSmallInt(s.p, sc)), c == tcS32, v);
       if (OSTREL_UNLIKELY(e != ErNoError)) FAIL(e);
       store(d.p, v);
       NEXT();
     }
-    if (c == tcS64 && s.t->BaseType == tcS64 && pc->sub <= calcXor) {
+    if (c == tcS64 && intLike(sc) && pc->sub <= calcXor) {
       uint64_t v;
-      const TIFException e = int64Calc(pc->sub, load<uint64_t>(d.p), load<uint64_t>(s.p), v);
+      const TIFException e = int64Calc(pc->sub, load<uint64_t>(d.p), uint64_t(readIntLike(s.p, sc)), v);
       if (OSTREL_UNLIKELY(e != ErNoError)) FAIL(e);
       store(d.p, v);
       NEXT();
     }
-    if (isDouble(c) && isDouble(s.t->BaseType) && pc->sub <= calcDiv) {
+    if (isDouble(c) && isDouble(sc) && pc->sub <= calcDiv) {
       double v;
       const TIFException e = realCalc(pc->sub, load<double>(d.p), load<double>(s.p), v);
       if (OSTREL_UNLIKELY(e != ErNoError)) FAIL(e);
@@ -1277,17 +1287,18 @@ dispatch:
   }
 
   OP(Return) {
-    // The common case in line: no exception frame, the frame's slots popped by its code, the
-    // return address one of our own calls made.
+    // The common case in line: no exception frame, the frame's own slots (if any are left)
+    // holding nothing to finalise, the return address one of our own calls made.
     const uint32_t base = ex.frameBase_;
-    if (OSTREL_LIKELY(ex.frames_.empty() && base != kNoPosition && base + 1 == cs.Count())) {
+    if (OSTREL_LIKELY(ex.frames_.empty() && base != kNoPosition && base < cs.Count() &&
+                      plainSlotsAbove(cs, base))) {
       Slot* s = cs[base];
       if (OSTREL_LIKELY(s->Type == ex.raType_)) {
         const auto ra = load<ReturnAddressValue>(s->value());
         if (ra.Proc != nullptr && ra.Proc->ProcNo < ex.translated_.size()) {
           TPSTranslatedProc* tp = ex.translated_[ra.Proc->ProcNo].get();
           if (tp != nullptr && tp->proc == ra.Proc && ra.Position < tp->length && tp->at[ra.Position] != nullptr) {
-            cs.Pop();
+            while (cs.Count() > base) cs.Pop();
             ex.frameBase_ = ra.FrameBase;
             makeCurrent(ex, tp);
             pc = tp->at[ra.Position];
