@@ -207,16 +207,18 @@ struct RunResult {
   Outcome outcome;
   std::vector<std::string> globals;  // the bytes of each global
   size_t stackCount = 0;
+  std::string observed;  // what the test's observer saw after the run
 };
 
 bool operator==(const RunResult& a, const RunResult& b) {
   return a.outcome.ok == b.outcome.ok && a.outcome.code == b.outcome.code &&
          a.outcome.text == b.outcome.text && a.outcome.pos == b.outcome.pos &&
-         a.outcome.status == b.outcome.status && a.globals == b.globals && a.stackCount == b.stackCount;
+         a.outcome.status == b.outcome.status && a.globals == b.globals && a.stackCount == b.stackCount &&
+         a.observed == b.observed;
 }
 
 std::ostream& operator<<(std::ostream& os, const RunResult& r) {
-  os << r.outcome << " stack " << r.stackCount << " globals";
+  os << r.outcome << " stack " << r.stackCount << " observed " << r.observed << " globals";
   for (const std::string& g : r.globals) {
     os << " [";
     for (unsigned char c : g) os << ' ' << int(c);
@@ -230,9 +232,11 @@ protected:
   // Loads and runs the program with the globals `init` sets, once as it is and once with an
   // instruction hook (which runs every instruction on its own); both runs must leave the same
   // outcome, globals and call stack. Returns the first. Globals numbered in `opaque` (which hold
-  // addresses, like a dynamic array) are left out of the comparison.
+  // addresses, like a dynamic array) are left out of the comparison; `observe`, when given,
+  // describes what they hold instead, after each run.
   RunResult RunBothWays(const std::string& text, const std::function<void()>& init,
-                        const std::vector<size_t>& opaque = {}) {
+                        const std::vector<size_t>& opaque = {},
+                        const std::function<std::string()>& observe = nullptr) {
     RunResult results[2];
     for (int hooked = 0; hooked < 2; ++hooked) {
       Load(text);
@@ -244,6 +248,7 @@ protected:
         results[hooked].globals.emplace_back(shown ? reinterpret_cast<const char*>(g->value()) : "", shown ? g->Type->Size : 0);
       }
       results[hooked].stackCount = exec.CallStack().Count();
+      if (observe) results[hooked].observed = observe();
       exec.SetInstructionHook(nullptr);
       exec.Unload();
     }
@@ -671,6 +676,63 @@ TEST_F(SingleAndCombined, ElementReadsThroughAPointer) {
     EXPECT_EQ(load<int32_t>(r.globals[2].data()), c.g2) << r;
     EXPECT_EQ(load<double>(r.globals[3].data()), c.g3) << r;
     EXPECT_EQ(uint8_t(r.globals[6][0]), c.g6) << r;
+  }
+}
+
+// Pointers made step by step for what follows them (a[i].f := ..., a field passed by reference):
+// the same array of records as above. After each chain the program writes through the pointer;
+// "outlived" shrinks the array to nothing before writing, so the write lands in the block the
+// pointer keeps alive and the array stays empty.
+TEST_F(SingleAndCombined, PointersMadeForAWrite) {
+  const std::string head =
+      "main 1\ntype 0 S32\ntype 1 Pointer\ntype 2 Double\ntype 3 StaticArray 0 3 0\ntype 4 Record 0 2 3\n"
+      "type 5 Array 4\ntype 6 StaticArray 4 2 0\ntype 7 U8\n"
+      "proc 0 external \"SETLENGTH\" \"\\x00\\x01\\x00\"\nproc 1 internal\n  PushType 1\n";
+  const std::string tail = "  Pop\n  Return\nvar 5\nvar 0\nvar 0\nvar 2\nvar 6\nvar 0\nvar 7\n";
+  struct Case {
+    const char* name;
+    const char* body;  // after PushType 1 (L0), before its Pop
+    int64_t i;
+    TIFException error;
+    int64_t length;   // of a afterwards
+    int64_t field;    // a[1].f0 afterwards (-1: not looked at)
+    int64_t inner;    // s[1].arr[2] afterwards
+  };
+  const Case cases[] = {
+      {"field", "  SetPointer L0, G0\n  SetPointer L0, L0[G1]\n  Assign L0[0], G2\n", 1, ErNoError, 3, 7, 102},
+      {"nested", "  SetPointer L0, G4\n  SetPointer L0, L0[G1]\n  SetPointer L0, L0[2]\n  Assign L0[G5], 0:77\n",
+       1, ErNoError, 3, 20, 77},
+      {"through a pointer", "  SetPointer L0, G0\n  PushType 1\n  SetPointer L1, L0\n  SetPointer L1, L1[G1]\n"
+                            "  Assign L1[0], 0:9\n  Pop\n", 1, ErNoError, 3, 9, 102},
+      {"outlived", "  SetPointer L0, G0\n  SetPointer L0, L0[G1]\n  PushType 0\n  Assign L1, 0:0\n  PushVar G0\n"
+                   "  Call 0\n  Pop\n  Pop\n  Assign L0[0], 0:5\n", 1, ErNoError, 0, -1, 102},
+      {"past the end", "  SetPointer L0, G0\n  SetPointer L0, L0[G1]\n  Assign L0[0], G2\n", 3, ErOutOfRange, 3, 20, 102},
+      {"no such field", "  SetPointer L0, G0\n  SetPointer L0, L0[G1]\n  SetPointer L0, L0[5]\n", 1, ErOutOfRange, 3, 20, 102},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RunResult r = RunBothWays(head + c.body + tail, [&] {
+      const auto* rec = static_cast<const TPSTypeRec_Record*>(exec.TypeAt(4));
+      auto fill = [&](uint8_t* e, int64_t i) {
+        store<int32_t>(e + rec->FieldOffsets[0], int32_t(10 * (i + 1)));
+        for (int k = 0; k < 3; ++k) store<int32_t>(e + rec->FieldOffsets[2] + 4 * k, int32_t(100 * i + k));
+      };
+      setArrayLength(G(0)->value(), G(0)->Type, 3);
+      for (int64_t i = 0; i < 3; ++i) fill(load<ArrayBlock*>(G(0)->value())->data() + i * rec->Size, i);
+      for (int64_t i = 0; i < 2; ++i) fill(G(4)->value() + i * rec->Size, i);
+      SetInt(1, c.i);
+      SetInt(2, 7);
+      SetInt(5, 2);
+    }, {0}, [&] {
+      const auto* rec = static_cast<const TPSTypeRec_Record*>(exec.TypeAt(4));
+      const ArrayBlock* a = load<ArrayBlock*>(G(0)->value());
+      const int64_t length = a == nullptr ? 0 : a->length();
+      const int64_t field = length > 1 ? load<int32_t>(a->data() + rec->Size + rec->FieldOffsets[0]) : -1;
+      const int64_t inner = load<int32_t>(G(4)->value() + rec->Size + rec->FieldOffsets[2] + 8);
+      return std::to_string(length) + " " + std::to_string(field) + " " + std::to_string(inner);
+    });
+    EXPECT_EQ(r.outcome.code, c.error) << r;
+    EXPECT_EQ(r.observed, std::to_string(c.length) + " " + std::to_string(c.field) + " " + std::to_string(c.inner)) << r;
   }
 }
 

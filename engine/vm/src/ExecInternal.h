@@ -58,7 +58,8 @@ namespace ostrel::vm {
   X(GotoReturn)       /* a Goto whose target is a Return */                                     \
   X(CompareInto)      /* PushType t, Compare into t, Calc Or/And of a variable by t, Pop */     \
   X(CallBuiltin)      /* CallExternal of a built-in whose common case runs in line (sub) */     \
-  X(ElementRead)      /* PushType p, SetPointer p, x, sub SetPointer p, p[i], Assign/Calc, Pop */
+  X(ElementRead)      /* PushType p, SetPointer p, x, sub SetPointer p, p[i], Assign/Calc, Pop */ \
+  X(PointerChain)     /* PushType p, SetPointer p, x, sub SetPointer p, p[i] */
 
 enum XOp : uint16_t {
 #define OSTREL_XOP_ROW(name) x##name,

@@ -137,7 +137,8 @@ uint16_t singleOp(uint16_t op) {
     case xIncGoto: return xInc;
     case xGotoReturn: return xGoto;
     case xCompareInto:
-    case xElementRead: return xPushType;
+    case xElementRead:
+    case xPointerChain: return xPushType;
     case xCallBuiltin: return xCallExternal;
     default: return op;
   }
@@ -892,6 +893,20 @@ public:
     return true;
   }
 
+  // designated() with the Keep word SetPointer gives the pointer: `own` for a view of r itself,
+  // or that of r's own view when r is a by-reference value.
+  static OSTREL_INLINE bool designatedWithKeep(const TPSStack& cs, Ref& r, uintptr_t own, uintptr_t& keep) {
+    if (r.t->BaseType != tcPointer) {
+      keep = own;
+      return true;
+    }
+    const auto pv = load<PointerValue>(r.p);
+    if (pv.Data == nullptr || (isStackViewKeep(pv.Keep) && !cs.ViewAlive(pv.Keep))) return false;
+    r = Ref{static_cast<uint8_t*>(pv.Data), pv.Type};
+    keep = viewKeepOf(pv);
+    return true;
+  }
+
   // The operation of an ElementRead on its destination d and the element read s, for the
   // types whose result needs no conversion and cannot fail; false otherwise (nothing written).
   static OSTREL_INLINE bool readInto(const XIns& op, const Ref& d, const Ref& s) {
@@ -1619,6 +1634,35 @@ dispatch:
           readInto(*op, d, view)) {
         pc = op + 2;
         DISPATCH();
+      }
+    }
+    goto L_PushType;
+  }
+
+  OP(PointerChain) {
+    // PushType p; SetPointer p, x; SetPointer p, p[i] (sub times): what p designates after each
+    // step, and the Keep word it would hold, followed here; p is pushed and set once, on the fast
+    // path only (every step resolves to something that is no nil reference).
+    const XIns* const step = pc + 1;
+    const XIns* const last = pc + 1 + pc->sub;
+    Ref view;
+    Holder h;
+    if (ex.frameBase_ + step->o[0].base.off == cs.Count() && cs.Fits(pc->type) &&
+        resolve<false>(ex, step->o[1], view, &h) == ErNoError) {
+      uintptr_t keep;
+      bool ok = designatedWithKeep(cs, view, keepOf(ex, h), keep);
+      for (const XIns* s = step + 1; ok && s != last + 1; ++s) {
+        // SetPointer p, p[i]: p followed (its view's Keep held), the element picked, p set to it.
+        h = Holder{kNoSlot, viewKeepOf(PointerValue{view.p, view.t, keep})};
+        ok = view.t->BaseType != tcReturnAddress && pick(ex, s->o[1], view, &h) == ErNoError &&
+             designatedWithKeep(cs, view, h.keep, keep);
+      }
+      if (ok) {
+        if (Slot* slot = cs.Push(pc->type)) {
+          pointerSetView(slot->value(), view.p, view.t, keep);
+          pc = last + 1;
+          DISPATCH();
+        }
       }
     }
     goto L_PushType;

@@ -506,7 +506,9 @@ bool elementOf(const XOperand& o, uint32_t off) {
 // PushType p (by reference); SetPointer p, x; SetPointer p, p[i] ...; then Assign d, p[k] or
 // Calc d, p[k]; Pop: an element or field of a record or array read through a pointer made for
 // it (a[i].f). x, the indexes and d lie below p. The number of chained SetPointers, or -1.
-int elementReadSequence(const XIns* run, size_t n, size_t i) {
+// PushType p (by reference); SetPointer p, x; SetPointer p, p[i] ...: a pointer to an element
+// or field made step by step, x and the indexes below p. The number of chained SetPointers, or -1.
+int pointerChain(const XIns* run, size_t n, size_t i) {
   auto op = [&](size_t k) { return k < n ? run[k].op : uint16_t(kXOpCount); };
   if (op(i) != xPushType || run[i].type->BaseType != tcPointer || op(i + 1) != xSetPointer) return -1;
   const XOperand& p = run[i + 1].o[0];
@@ -515,10 +517,21 @@ int elementReadSequence(const XIns* run, size_t n, size_t i) {
   while (op(j) == xSetPointer && sameVariable(run[j].o[0], p) && elementOf(run[j].o[1], p.base.off) &&
          j - (i + 2) < 255)
     ++j;
-  if ((op(j) != xAssign && op(j) != xCalc) || !elementOf(run[j].o[1], p.base.off) ||
-      !below(run[j].o[0], p.base.off) || op(j + 1) != xPop)
-    return -1;
   return int(j - (i + 2));
+}
+
+// A pointer chain followed by Assign d, p[k] or Calc d, p[k]; Pop: an element or field of a
+// record or array read through a pointer made for it (a[i].f), d below p. The number of chained
+// SetPointers, or -1.
+int elementReadSequence(const XIns* run, size_t n, size_t i) {
+  const int steps = pointerChain(run, n, i);
+  if (steps < 0) return -1;
+  const size_t j = i + 2 + size_t(steps);
+  const uint32_t p = run[i + 1].o[0].base.off;
+  if (j + 1 >= n || (run[j].op != xAssign && run[j].op != xCalc) || !elementOf(run[j].o[1], p) ||
+      !below(run[j].o[0], p) || run[j + 1].op != xPop)
+    return -1;
+  return steps;
 }
 
 }  // namespace
@@ -560,6 +573,11 @@ void fuseRun(XIns* run, size_t n) {
     }
     if (const int steps = elementReadSequence(run, n, i); steps >= 0) {
       x.op = xElementRead;
+      x.sub = uint8_t(steps);
+      continue;
+    }
+    if (const int steps = pointerChain(run, n, i); steps > 0) {
+      x.op = xPointerChain;  // the pointer stays for what follows (a[i].f := ...)
       x.sub = uint8_t(steps);
       continue;
     }
