@@ -883,18 +883,9 @@ public:
     }
   }
 
-  // What a by-reference slot that SetPointer sets from r designates: r itself, or what r refers
-  // to when it is a by-reference value; false for a nil or outlived reference.
-  static OSTREL_INLINE bool designated(const TPSStack& cs, Ref& r) {
-    if (r.t->BaseType != tcPointer) return true;
-    const auto pv = load<PointerValue>(r.p);
-    if (pv.Data == nullptr || (isStackViewKeep(pv.Keep) && !cs.ViewAlive(pv.Keep))) return false;
-    r = Ref{static_cast<uint8_t*>(pv.Data), pv.Type};
-    return true;
-  }
-
-  // designated() with the Keep word SetPointer gives the pointer: `own` for a view of r itself,
-  // or that of r's own view when r is a by-reference value.
+  // What a by-reference slot that SetPointer sets from r designates (r itself, or what r refers
+  // to when it is a by-reference value) and the Keep word it gets: `own` for a view of r itself,
+  // or that of r's own view. False for a nil or outlived reference.
   static OSTREL_INLINE bool designatedWithKeep(const TPSStack& cs, Ref& r, uintptr_t own, uintptr_t& keep) {
     if (r.t->BaseType != tcPointer) {
       keep = own;
@@ -905,6 +896,26 @@ public:
     r = Ref{static_cast<uint8_t*>(pv.Data), pv.Type};
     keep = viewKeepOf(pv);
     return true;
+  }
+
+  // Follows a pointer chain (PointerChain, ElementRead) without its by-reference slot p: `from`
+  // is its SetPointer p, x, and each instruction after it up to `last` takes element o[1] of p.
+  // `view` receives what p designates at the end, `keep` the Keep word p would hold. False where
+  // a step reports an error or leaves p nil: the instructions then run one by one.
+  static OSTREL_INLINE bool followChain(const TPSExec& ex, const XIns* from, const XIns* last, Ref& view,
+                                        uintptr_t& keep) {
+    const TPSStack& cs = ex.callStack_;
+    Holder h;
+    if (resolve<false>(ex, from->o[1], view, &h) != ErNoError || !designatedWithKeep(cs, view, keepOf(ex, h), keep))
+      return false;
+    for (const XIns* s = from + 1; s != last + 1; ++s) {
+      // SetPointer p, p[i]: p followed (holding its view's Keep), the element picked, p set to it.
+      h = Holder{kNoSlot, keep};
+      if (view.t->BaseType == tcReturnAddress || pick(ex, s->o[1], view, &h) != ErNoError ||
+          !designatedWithKeep(cs, view, h.keep, keep))
+        return false;
+    }
+    return view.t->BaseType != tcReturnAddress;
   }
 
   // The operation of an ElementRead on its destination d and the element read s, for the
@@ -1617,52 +1628,32 @@ dispatch:
 
   OP(ElementRead) {
     // PushType p; SetPointer p, x; SetPointer p, p[i] (sub times); Assign or Calc d, p[k]; Pop:
-    // what p would designate after each step is followed here without p, on the fast path only
-    // (every step resolves, the operation needs no conversion and reports nothing).
-    const XIns* const step = pc + 1;
+    // followed without p, on the fast path only (every step resolves, the operation needs no
+    // conversion and reports nothing).
     const XIns* const op = pc + 2 + pc->sub;
     Ref view, d;
-    if (ex.frameBase_ + step->o[0].base.off == cs.Count() && cs.Fits(pc->type) &&
-        resolve<false>(ex, step->o[1], view) == ErNoError && designated(cs, view)) {
-      const XIns* s = step + 1;
-      for (; s != op + 1; ++s) {
-        if (view.t->BaseType == tcReturnAddress || pick(ex, s->o[1], view, nullptr) != ErNoError ||
-            !designated(cs, view))
-          break;
-      }
-      if (s == op + 1 && view.t->BaseType != tcReturnAddress && resolve<true>(ex, op->o[0], d) == ErNoError &&
-          readInto(*op, d, view)) {
-        pc = op + 2;
-        DISPATCH();
-      }
+    uintptr_t keep;
+    if (ex.frameBase_ + pc[1].o[0].base.off == cs.Count() && cs.Fits(pc->type) &&
+        followChain(ex, pc + 1, op, view, keep) && resolve<true>(ex, op->o[0], d) == ErNoError &&
+        readInto(*op, d, view)) {
+      pc = op + 2;
+      DISPATCH();
     }
     goto L_PushType;
   }
 
   OP(PointerChain) {
-    // PushType p; SetPointer p, x; SetPointer p, p[i] (sub times): what p designates after each
-    // step, and the Keep word it would hold, followed here; p is pushed and set once, on the fast
-    // path only (every step resolves to something that is no nil reference).
-    const XIns* const step = pc + 1;
+    // PushType p; SetPointer p, x; SetPointer p, p[i] (sub times): p pushed and set once to where
+    // the chain leads, on the fast path only.
     const XIns* const last = pc + 1 + pc->sub;
     Ref view;
-    Holder h;
-    if (ex.frameBase_ + step->o[0].base.off == cs.Count() && cs.Fits(pc->type) &&
-        resolve<false>(ex, step->o[1], view, &h) == ErNoError) {
-      uintptr_t keep;
-      bool ok = designatedWithKeep(cs, view, keepOf(ex, h), keep);
-      for (const XIns* s = step + 1; ok && s != last + 1; ++s) {
-        // SetPointer p, p[i]: p followed (its view's Keep held), the element picked, p set to it.
-        h = Holder{kNoSlot, viewKeepOf(PointerValue{view.p, view.t, keep})};
-        ok = view.t->BaseType != tcReturnAddress && pick(ex, s->o[1], view, &h) == ErNoError &&
-             designatedWithKeep(cs, view, h.keep, keep);
-      }
-      if (ok) {
-        if (Slot* slot = cs.Push(pc->type)) {
-          pointerSetView(slot->value(), view.p, view.t, keep);
-          pc = last + 1;
-          DISPATCH();
-        }
+    uintptr_t keep;
+    if (ex.frameBase_ + pc[1].o[0].base.off == cs.Count() && cs.Fits(pc->type) &&
+        followChain(ex, pc + 1, last, view, keep)) {
+      if (Slot* slot = cs.Push(pc->type)) {
+        pointerSetView(slot->value(), view.p, view.t, keep);
+        pc = last + 1;
+        DISPATCH();
       }
     }
     goto L_PushType;
