@@ -185,6 +185,13 @@ uint32_t ContainerWriter::AddVar(uint32_t typeIndex, std::optional<std::string> 
 
 std::string ContainerWriter::Finish() const {
   std::string out;
+  // The code is most of a container: room for it and a little per entry up front, so that a
+  // large program is not copied again each time the text outgrows its buffer.
+  size_t estimate = 64 + 16 * (types_.size() + vars_.size());
+  for (const ContainerProc& p : procs_)
+    estimate += 32 + p.Code.size() + p.Name.size() + p.ExportName.size() + p.ExportDeclaration.size() +
+                (p.Declaration ? p.Declaration->size() : 0);
+  out.reserve(estimate);
   out.append(kContainerMagic);
   appendU32(out, version_);
   appendU32(out, static_cast<uint32_t>(types_.size()));
@@ -230,7 +237,7 @@ std::string ContainerWriter::Finish() const {
     if (p.External) continue;
     std::string offset;
     appendU32(offset, static_cast<uint32_t>(out.size()));
-    out.replace(offsetFields[next++], 4, offset);
+    out.replace(offsetFields[next++], 4, offset);  // the same length: nothing moves
     out.append(p.Code);
   }
   return out;
