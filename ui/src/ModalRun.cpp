@@ -92,33 +92,12 @@ void loadOnce(ModalSession& s) {
   }
 }
 
-std::string jsonString(std::string_view text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20) {
-          char buffer[8];
-          std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
-          out += buffer;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  return out + "\"";
-}
 
 std::string jsonFields(const std::vector<ModalField>& fields) {
   std::string out = "{";
   for (size_t i = 0; i < fields.size(); ++i) {
     if (i) out += ",";
-    out += jsonString(fields[i].name) + ":" + jsonString(fields[i].secret ? "***" : fields[i].value);
+    out += transcriptString(fields[i].name) + ":" + transcriptString(fields[i].secret ? "***" : fields[i].value);
   }
   return out + "}";
 }
@@ -127,12 +106,12 @@ void recordTranscript(const ModalRequest& request, const ModalAnswer& answer) {
   const char* file = std::getenv("OSTREL_TRANSCRIPT");
   if (!file || !*file) return;
   std::string items = "[";
-  for (size_t i = 0; i < request.items.size(); ++i) items += (i ? "," : "") + jsonString(request.items[i]);
+  for (size_t i = 0; i < request.items.size(); ++i) items += (i ? "," : "") + transcriptString(request.items[i]);
   items += "]";
-  std::string line = "{\"kind\":" + jsonString(request.kind) + ",\"caption\":" + jsonString(request.caption) +
-                     ",\"text\":" + jsonString(request.text) + ",\"prompt\":" + jsonString(request.prompt) + ",\"icon\":" + jsonString(request.icon) +
+  std::string line = "{\"kind\":" + transcriptString(request.kind) + ",\"caption\":" + transcriptString(request.caption) +
+                     ",\"text\":" + transcriptString(request.text) + ",\"prompt\":" + transcriptString(request.prompt) + ",\"icon\":" + transcriptString(request.icon) +
                      ",\"items\":" + items + ",\"fields\":" + jsonFields(request.fields) +
-                     ",\"pressed\":" + jsonString(answer.pressed) +
+                     ",\"pressed\":" + transcriptString(answer.pressed) +
                      ",\"cancelled\":" + (answer.cancelled ? "true" : "false") +
                      ",\"values\":" + jsonFields(answer.values) + "}\n";
   std::ofstream out(file, std::ios::app | std::ios::binary);
@@ -213,6 +192,28 @@ bool presenterLoaded() {
 }
 
 }  // namespace
+
+std::string transcriptString(std::string_view text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          char buffer[8];
+          std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
+          out += buffer;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  return out + "\"";
+}
 
 std::string ModalAnswer::value(std::string_view name, std::string_view fallback) const {
   for (const ModalField& field : values)

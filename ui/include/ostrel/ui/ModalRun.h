@@ -84,4 +84,8 @@ bool answerFileGiven();
 // read again on the next run. For tests that change OSTREL_ANSWERS within one process.
 void resetModalSession();
 
+// `text` as a JSON string (quoted and escaped), as transcript lines hold their texts; for the
+// other records that go to the transcript (documents and programs asked for).
+std::string transcriptString(std::string_view text);
+
 }  // namespace ostrel::ui
