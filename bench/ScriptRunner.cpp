@@ -1,7 +1,8 @@
 // ostrel_script_bench: compiles a plain script file and runs it, printing WriteLn's lines to
 // standard output. It stands in for the runtime program in bench/run.sh while that cannot run the
-// bench programs; it has the conformance suite's test host (WriteLn and a few test procedures),
-// nothing else.
+// bench programs; it has the conformance suite's test host (WriteLn and a few test procedures) and
+// the class library plug-in the runtime program loads (TStringList, the streams, exceptions as
+// objects), nothing else.
 //
 //   ostrel_script_bench program.pas
 // Exit status: 0 after a normal run, 1 when the script does not compile (messages on standard
@@ -13,6 +14,8 @@
 #include <string>
 
 #include "ScriptRun.h"
+#include "ostrel/bindings/ClassesImport.h"
+#include "ostrel/vm/ClassImporter.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -27,11 +30,15 @@ int main(int argc, char** argv) {
   std::ostringstream text;
   text << in.rdbuf();
 
-  const ostrel::conformance::CompileOutcome compiled = ostrel::conformance::compileScript(text.str());
+  const ostrel::conformance::CompileOutcome compiled = ostrel::conformance::compileScript(
+      text.str(), [](ostrel::front::TPSPascalCompiler& c) { ostrel::bindings::RegisterClassesCompileTime(c); });
   if (!compiled.Ok) {
     for (const std::string& e : compiled.Errors) std::cerr << argv[1] << ":" << e << "\n";
     return 1;
   }
+  // Declared before the run so that it outlives the executor, which frees the script's objects.
+  ostrel::vm::TPSRuntimeClassImporter classes;
+  ostrel::bindings::RegisterClassesRuntime(classes);
   std::string out;
   const ostrel::conformance::RunOutcome run = ostrel::conformance::runContainer(
       compiled.Container, [&out](const std::string& line) {
@@ -41,6 +48,11 @@ int main(int argc, char** argv) {
           std::fwrite(out.data(), 1, out.size(), stdout);
           out.clear();
         }
+      },
+      0,
+      [&classes](ostrel::vm::TPSExec& exec) {
+        classes.AttachTo(exec);
+        ostrel::bindings::RegisterClassesHostRoutines(exec);
       });
   std::fwrite(out.data(), 1, out.size(), stdout);
   if (!run.Ok) {

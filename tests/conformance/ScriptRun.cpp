@@ -32,13 +32,14 @@ std::string located(const front::TPSPascalCompilerMessage& m) {
 
 }  // namespace
 
-CompileOutcome compileScript(std::string_view text) {
+CompileOutcome compileScript(std::string_view text, const ExtraDeclarations& extra) {
   CompileOutcome out;
   front::TPSPascalCompiler compiler;
   compiler.CompilerOptions = front::kHostCompOptions;
-  compiler.OnUses = [](front::TPSPascalCompiler& c, const std::string& unit) {
+  compiler.OnUses = [&extra](front::TPSPascalCompiler& c, const std::string& unit) {
     if (unit != "SYSTEM") return false;
     for (const char* decl : kHostDeclarations) c.AddDelphiFunction(decl);
+    if (extra) extra(c);
     return true;
   };
   compiler.OnBeforeOutput = [&out](front::TPSPascalCompiler& c) {
@@ -62,9 +63,10 @@ CompileOutcome compileScript(std::string_view text) {
 }
 
 RunOutcome runContainer(const std::string& container, const LineSink& writeLnSink,
-                        uint64_t instructionLimit) {
+                        uint64_t instructionLimit, const ExtraBindings& extra) {
   RunOutcome out;
   vm::TPSExec exec;
+  if (extra) extra(exec);
   vm::RegisterHostFunction<&writeLn>(exec, "WriteLn");
   vm::RegisterHostFunction<&hostRaise>(exec, "HostRaise");
   vm::RegisterHostFunction<&hostTwice>(exec, "HostTwice");

@@ -17,6 +17,13 @@
 
 #include "ostrel/vm/StackCheck.h"
 
+namespace ostrel::front {
+class TPSPascalCompiler;
+}
+namespace ostrel::vm {
+class TPSExec;
+}
+
 namespace ostrel::conformance {
 
 struct CompileOutcome {
@@ -30,8 +37,12 @@ struct CompileOutcome {
   vm::ReturnDepths ReturnDepths;
 };
 
-// Compiles `text` with the test host's declarations.
-CompileOutcome compileScript(std::string_view text);
+// Declares more to the compiler beside the test host's declarations (a plug-in's types and
+// classes), when the script's unit "SYSTEM" is compiled.
+using ExtraDeclarations = std::function<void(front::TPSPascalCompiler&)>;
+
+// Compiles `text` with the test host's declarations and the extra ones.
+CompileOutcome compileScript(std::string_view text, const ExtraDeclarations& extra = {});
 
 // Where WriteLn's lines go during a run.
 using LineSink = std::function<void(const std::string&)>;
@@ -43,8 +54,11 @@ struct RunOutcome {
   bool HitInstructionLimit = false;
 };
 
+// Binds what the extra declarations need in the executor, before it loads the container.
+using ExtraBindings = std::function<void(vm::TPSExec&)>;
+
 // Runs at most `instructionLimit` instructions when it is not 0 (a hang becomes a failure).
 RunOutcome runContainer(const std::string& container, const LineSink& writeLn,
-                        uint64_t instructionLimit = 0);
+                        uint64_t instructionLimit = 0, const ExtraBindings& extra = {});
 
 }  // namespace ostrel::conformance

@@ -1,0 +1,87 @@
+-- The n-body step: five bodies (tables of numbers) moved by their gravity with a fixed time step,
+-- the energy printed before and after, and the pairs of bodies visited counted.
+local pi = 3.141592653589793
+local solarMass = 4 * pi * pi
+local daysPerYear = 365.24
+
+local function body(x, y, z, vx, vy, vz, mass)
+  return {x = x, y = y, z = z, vx = vx * daysPerYear, vy = vy * daysPerYear, vz = vz * daysPerYear,
+          mass = mass * solarMass}
+end
+
+local bodies = {
+  body(0, 0, 0, 0, 0, 0, 1),
+  body(4.84143144246472090e+00, -1.16032004402742839e+00, -1.03622044471123109e-01,
+       1.66007664274403694e-03, 7.69901118419740425e-03, -6.90460016972063023e-05,
+       9.54791938424326609e-04),
+  body(8.34336671824457987e+00, 4.12479856412430479e+00, -4.03523417114321381e-01,
+       -2.76742510726862411e-03, 4.99852801234917238e-03, 2.30417297573763929e-05,
+       2.85885980666130812e-04),
+  body(1.28943695621391310e+01, -1.51111514016986312e+01, -2.23307578892655734e-01,
+       2.96460137564761618e-03, 2.37847173959480950e-03, -2.96589568540237556e-05,
+       4.36624404335156298e-05),
+  body(1.53796971148509165e+01, -2.59193146099879641e+01, 1.79258772950371181e-01,
+       2.68067772490389322e-03, 1.62824170038242295e-03, -9.51592254519715870e-05,
+       5.15138902046611451e-05),
+}
+local n = #bodies
+local pairs = 0
+
+local function offsetMomentum()
+  local px, py, pz = 0.0, 0.0, 0.0
+  for i = 1, n do
+    local b = bodies[i]
+    px = px + b.vx * b.mass
+    py = py + b.vy * b.mass
+    pz = pz + b.vz * b.mass
+  end
+  bodies[1].vx = -px / solarMass
+  bodies[1].vy = -py / solarMass
+  bodies[1].vz = -pz / solarMass
+end
+
+local function energy()
+  local e = 0.0
+  for i = 1, n do
+    local b = bodies[i]
+    e = e + 0.5 * b.mass * (b.vx * b.vx + b.vy * b.vy + b.vz * b.vz)
+    for j = i + 1, n do
+      local c = bodies[j]
+      local dx, dy, dz = b.x - c.x, b.y - c.y, b.z - c.z
+      e = e - b.mass * c.mass / math.sqrt(dx * dx + dy * dy + dz * dz)
+    end
+  end
+  return e
+end
+
+local function advance(dt)
+  for i = 1, n do
+    local b = bodies[i]
+    for j = i + 1, n do
+      local c = bodies[j]
+      local dx, dy, dz = b.x - c.x, b.y - c.y, b.z - c.z
+      local d2 = dx * dx + dy * dy + dz * dz
+      local mag = dt / (d2 * math.sqrt(d2))
+      b.vx = b.vx - dx * c.mass * mag
+      b.vy = b.vy - dy * c.mass * mag
+      b.vz = b.vz - dz * c.mass * mag
+      c.vx = c.vx + dx * b.mass * mag
+      c.vy = c.vy + dy * b.mass * mag
+      c.vz = c.vz + dz * b.mass * mag
+      pairs = pairs + 1
+    end
+  end
+  for i = 1, n do
+    local b = bodies[i]
+    b.x = b.x + dt * b.vx
+    b.y = b.y + dt * b.vy
+    b.z = b.z + dt * b.vz
+  end
+end
+
+offsetMomentum()
+print(string.format("%.9f", energy()))
+for step = 1, 100000 do
+  advance(0.01)
+end
+print(string.format("%.9f", energy()), pairs)
