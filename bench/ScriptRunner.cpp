@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -36,9 +37,6 @@ int main(int argc, char** argv) {
     for (const std::string& e : compiled.Errors) std::cerr << argv[1] << ":" << e << "\n";
     return 1;
   }
-  // Declared before the run so that it outlives the executor, which frees the script's objects.
-  ostrel::vm::TPSRuntimeClassImporter classes;
-  ostrel::bindings::RegisterClassesRuntime(classes);
   std::string out;
   const ostrel::conformance::RunOutcome run = ostrel::conformance::runContainer(
       compiled.Container, [&out](const std::string& line) {
@@ -50,9 +48,12 @@ int main(int argc, char** argv) {
         }
       },
       0,
-      [&classes](ostrel::vm::TPSExec& exec) {
-        classes.AttachTo(exec);
+      [](ostrel::vm::TPSExec& exec) {
+        auto classes = std::make_shared<ostrel::vm::TPSRuntimeClassImporter>();
+        ostrel::bindings::RegisterClassesRuntime(*classes);
+        classes->AttachTo(exec);
         ostrel::bindings::RegisterClassesHostRoutines(exec);
+        return std::shared_ptr<void>(classes);
       });
   std::fwrite(out.data(), 1, out.size(), stdout);
   if (!run.Ok) {

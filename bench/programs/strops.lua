@@ -1,10 +1,10 @@
 -- Builds a line of fields, rewrites its separators with find and sub, then cuts the fields out
 -- again with sub, many times over.
 local total, longFields = 0, 0
-for round = 1, 3000 do
+for pass = 1, 3000 do
   local s = ""
   for i = 1, 150 do
-    s = s .. "item" .. (i * round) .. ";"
+    s = s .. "item" .. (i * pass) .. ";"
   end
   local p = string.find(s, ";", 1, true)
   while p do

@@ -3,15 +3,15 @@ program StrOps;
   fields out again with Copy, many times over. }
 var
   s, field: string;
-  round, i, p, total, longFields: Integer;
+  pass, i, p, total, longFields: Integer;
 begin
   total := 0;
   longFields := 0;
-  for round := 1 to 3000 do
+  for pass := 1 to 3000 do
   begin
     s := '';
     for i := 1 to 150 do
-      s := s + 'item' + IntToStr(i * round) + ';';
+      s := s + 'item' + IntToStr(i * pass) + ';';
     p := Pos(';', s);
     while p > 0 do
     begin

@@ -66,7 +66,7 @@ RunOutcome runContainer(const std::string& container, const LineSink& writeLnSin
                         uint64_t instructionLimit, const ExtraBindings& extra) {
   RunOutcome out;
   vm::TPSExec exec;
-  if (extra) extra(exec);
+  const std::shared_ptr<void> bindings = extra ? extra(exec) : nullptr;
   vm::RegisterHostFunction<&writeLn>(exec, "WriteLn");
   vm::RegisterHostFunction<&hostRaise>(exec, "HostRaise");
   vm::RegisterHostFunction<&hostTwice>(exec, "HostTwice");
@@ -94,6 +94,7 @@ RunOutcome runContainer(const std::string& container, const LineSink& writeLnSin
   } else if (!out.Ok) {
     out.ErrorText = exec.ExceptionText();
   }
+  exec.Unload();  // before the bindings go
   return out;
 }
 

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,8 +55,10 @@ struct RunOutcome {
   bool HitInstructionLimit = false;
 };
 
-// Binds what the extra declarations need in the executor, before it loads the container.
-using ExtraBindings = std::function<void(vm::TPSExec&)>;
+// Binds what the extra declarations need in the executor, before it loads the container, and
+// returns what must stay alive for that (a class importer): it goes after the container is
+// unloaded and before the executor.
+using ExtraBindings = std::function<std::shared_ptr<void>(vm::TPSExec&)>;
 
 // Runs at most `instructionLimit` instructions when it is not 0 (a hang becomes a failure).
 RunOutcome runContainer(const std::string& container, const LineSink& writeLn,
