@@ -2,11 +2,11 @@ program Nested;
 { A walker on a 1000 x 1000 torus: nested records and a static array inside a record, updated in a
   loop. }
 type
-  TPoint = record
+  TVec = record
     x, y: Integer;
   end;
   TWalker = record
-    pos, vel: TPoint;
+    pos, vel: TVec;
     hist: array[0..7] of Integer;
     turns: Integer;
   end;
