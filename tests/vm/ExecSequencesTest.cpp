@@ -559,6 +559,46 @@ TEST_F(SingleAndCombined, CaseLabelTestsFoldedIntoOneBoolean) {
   }
 }
 
+// G0 := (G1 = G2) or ((G1 >= G2) and (G1 <= G3)): a range label after a first label, the way the
+// compiler tests `case x of a, a..b`: two comparisons combined, then folded into the first.
+TEST_F(SingleAndCombined, RangeLabelsFoldedIntoOneBoolean) {
+  struct Case {
+    const char* selector;
+    const char* bound;
+    int64_t x, lo, hi;
+    int64_t expected;  // G0, or -1 for a type mismatch at the range's first comparison
+  };
+  const Case cases[] = {
+      {"Char", "Char", 'c', 'b', 'd', 1},     {"Char", "Char", 'a', 'b', 'd', 0},
+      {"Char", "Char", 'e', 'b', 'd', 0},     {"S32", "S32", 5, 5, 5, 1},
+      {"U8", "S64", 250, 100, 300, 1},        {"S32", "U32", -1, 0, 10, 0},
+      {"WideChar", "Char", 0x62, 'b', 'd', 1}, {"Char", "S32", 'c', 98, 100, -1},
+      {"Double", "Double", 2, 1, 3, 1},       // not folded: compared as reals
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.selector << " " << c.bound << " " << c.x);
+    const RunResult r = RunBothWays(
+        std::string("main 0\ntype 0 S32\ntype 1 U8\ntype 2 ") + c.selector + "\ntype 3 " + c.bound +
+            "\nproc internal\n  PushType 1\n  Compare EQ L0, G1, G4\n  PushType 1\n  Compare GE L1, G1, G2\n"
+            "  PushType 1\n  Compare LE L2, G1, G3\n  Calc And L1, L2\n  Pop\n  Calc Or L0, L1\n  Pop\n"
+            "  Assign G0, L0\n  Pop\n  Return\nvar 0\nvar 2\nvar 3\nvar 3\nvar 2\n",
+        [&] {
+          const int64_t values[] = {0, c.x, c.lo, c.hi, c.x + 1};  // G4 never equals G1
+          for (size_t i = 1; i <= 4; ++i) {
+            if (G(i)->Type->BaseType == tcDouble) store<double>(G(i)->value(), double(values[i]));
+            else SetInt(i, values[i]);
+          }
+        });
+    if (c.expected < 0) {
+      EXPECT_EQ(r.outcome.code, ErTypeMismatch) << r;
+      EXPECT_EQ(r.stackCount, 2u) << r;  // at the range's first comparison, its temporary pushed
+    } else {
+      EXPECT_TRUE(r.outcome.ok) << r;
+      EXPECT_EQ(load<int32_t>(r.globals[0].data()), c.expected) << r;
+    }
+  }
+}
+
 // Calls of the built-ins the loop does in line, on the slots the compiler lays out: Inc(G1),
 // then G0 := Length(t) and G2 := Ord(t[G3]) where t is a local text of the given type.
 std::string builtinProgram(const char* counter, const char* text, const char* element, const std::string& literal) {

@@ -57,6 +57,7 @@ namespace ostrel::vm {
   X(IncGoto)          /* Inc, Goto */                                                           \
   X(GotoReturn)       /* a Goto whose target is a Return */                                     \
   X(CompareInto)      /* PushType t, Compare into t, Calc Or/And of a variable by t, Pop */     \
+  X(RangeInto)        /* two Compares into t and u, Calc And/Or t, u, Pop, Calc Or/And d, t, Pop */ \
   X(CallBuiltin)      /* CallExternal of a built-in whose common case runs in line (sub) */     \
   X(ElementRead)      /* PushType p, SetPointer p, x, sub SetPointer p, p[i], Assign/Calc, Pop */ \
   X(PointerChain)     /* PushType p, SetPointer p, x, sub SetPointer p, p[i] */

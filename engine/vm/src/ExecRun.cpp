@@ -137,6 +137,7 @@ uint16_t singleOp(uint16_t op) {
     case xIncGoto: return xInc;
     case xGotoReturn: return xGoto;
     case xCompareInto:
+    case xRangeInto:
     case xElementRead:
     case xPointerChain: return xPushType;
     case xCallBuiltin: return xCallExternal;
@@ -1655,6 +1656,32 @@ dispatch:
         pc = last + 1;
         DISPATCH();
       }
+    }
+    goto L_PushType;
+  }
+
+  OP(RangeInto) {
+    // PushType t; Compare t, x, a; PushType u; Compare u, y, b; Calc And/Or t, u; Pop;
+    // Calc Or/And d, t; Pop. As CompareInto: every operand read before t and u would exist, u
+    // the slot just above t, both pushes within the stack's limit.
+    const XIns& first = pc[1];
+    const XIns& second = pc[3];
+    const uint8_t tc = pc->type->BaseType;
+    Ref x, a, y, b, d;
+    if (ex.frameBase_ + first.o[0].base.off == cs.Count() && second.o[0].base.off == first.o[0].base.off + 1 &&
+        cs.BytesInUse() + TPSStack::slotBytes(pc->type) + TPSStack::slotBytes(pc[2].type) <= cs.Limit() &&
+        first.sub <= cmpEQ && second.sub <= cmpEQ && resolve<true>(ex, first.o[1], x) == ErNoError &&
+        resolve<true>(ex, first.o[2], a) == ErNoError && ordinalPair(x.t->BaseType, a.t->BaseType) &&
+        resolve<true>(ex, second.o[1], y) == ErNoError && resolve<true>(ex, second.o[2], b) == ErNoError &&
+        ordinalPair(y.t->BaseType, b.t->BaseType) && resolve<true>(ex, pc[6].o[0], d) == ErNoError &&
+        d.t->BaseType == tc) {
+      const uint32_t v = compareInts(first.sub, readIntLike(x.p, x.t->BaseType), readIntLike(a.p, a.t->BaseType));
+      const uint32_t w = compareInts(second.sub, readIntLike(y.p, y.t->BaseType), readIntLike(b.p, b.t->BaseType));
+      const uint32_t both = pc[4].sub == calcAnd ? v & w : v | w;
+      const auto acc = uint32_t(readSmallInt(d.p, tc));
+      storeSmallInt(d.p, tc, pc[6].sub == calcOr ? acc | both : acc & both);
+      pc += 8;
+      DISPATCH();
     }
     goto L_PushType;
   }

@@ -534,6 +534,22 @@ int elementReadSequence(const XIns* run, size_t n, size_t i) {
   return steps;
 }
 
+// PushType t; Compare t, ...; PushType u; Compare u, ...; Calc And/Or t, u; Pop; Calc Or/And d, t;
+// Pop: two tests combined and folded into d (a range label of a case list, or a range test of an
+// if), t and u of one small integer type.
+bool rangeSequence(const XIns* run, size_t n, size_t i) {
+  if (i + 7 >= n) return false;
+  const XIns* r = run + i;
+  auto is = [&](size_t k, uint16_t op) { return r[k].op == op; };
+  if (!is(0, xPushType) || !is(1, xCompare) || !pushedBy(r[0], r[1].o[0]) || !is(2, xPushType) ||
+      !is(3, xCompare) || !pushedBy(r[2], r[3].o[0]) || r[2].type->BaseType != r[0].type->BaseType ||
+      !is(4, xCalc) || !is(5, xPop) || !is(6, xCalc) || !is(7, xPop))
+    return false;
+  auto folds = [](const XIns& calc) { return calc.sub == calcAnd || calc.sub == calcOr; };
+  return folds(r[4]) && sameVariable(r[4].o[0], r[1].o[0]) && sameVariable(r[4].o[1], r[3].o[0]) &&
+         folds(r[6]) && sameVariable(r[6].o[1], r[1].o[0]);
+}
+
 }  // namespace
 
 void fuseRun(XIns* run, size_t n) {
@@ -579,6 +595,10 @@ void fuseRun(XIns* run, size_t n) {
     if (const int steps = pointerChain(run, n, i); steps > 0) {
       x.op = xPointerChain;  // the pointer stays for what follows (a[i].f := ...)
       x.sub = uint8_t(steps);
+      continue;
+    }
+    if (rangeSequence(run, n, i)) {
+      x.op = xRangeInto;  // a range label of a case list: lo <= x and x <= hi, folded into d
       continue;
     }
     if (x.op == xPushType && op(i + 1) == xCompare && pushedBy(x, run[i + 1].o[0]) && op(i + 2) == xCalc &&
