@@ -214,7 +214,7 @@ constexpr Entry kEntries[] = {
     OSTREL_BUILTIN_FUNCTION("STRTOINT64DEF", (StrToIntDefT<INT64_MIN, INT64_MAX>)),
     OSTREL_BUILTIN_FUNCTION("SIN", RealFunction<sinOf>),
     OSTREL_BUILTIN_FUNCTION("COS", RealFunction<cosOf>),
-    OSTREL_BUILTIN_FUNCTION("SQRT", RealFunction<sqrtOf>),
+    OSTREL_BUILTIN_FUNCTION("SQRT", RealFunction<sqrtOf>, kInlineSqrt),
     OSTREL_BUILTIN_FUNCTION("INT", RealFunction<intOfReal>),
     OSTREL_BUILTIN_FUNCTION("ABS", RealFunction<absOf>),
     OSTREL_BUILTIN_FUNCTION("ROUND", Round),

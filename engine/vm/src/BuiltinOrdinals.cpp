@@ -190,8 +190,8 @@ void Assigned(BuiltinCall& c) {
 constexpr Entry kEntries[] = {
     OSTREL_BUILTIN_FUNCTION("LENGTH", Length, kInlineLength),
     OSTREL_BUILTIN_PROCEDURE("SETLENGTH", SetLength),
-    OSTREL_BUILTIN_FUNCTION("LOW", Low),
-    OSTREL_BUILTIN_FUNCTION("HIGH", High),
+    OSTREL_BUILTIN_FUNCTION("LOW", Low, kInlineLow),
+    OSTREL_BUILTIN_FUNCTION("HIGH", High, kInlineHigh),
     OSTREL_BUILTIN_PROCEDURE("INC", Step<1>, kInlineInc),
     OSTREL_BUILTIN_PROCEDURE("DEC", Step<-1>, kInlineDec),
     OSTREL_BUILTIN_PROCEDURE("INCLUDE", Membership<true>),

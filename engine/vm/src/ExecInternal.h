@@ -119,7 +119,10 @@ struct XIns {
 
 // Built-ins whose common case the run loop does in line (XIns::sub of CallBuiltin); anything
 // else about the call (other types, a bad index, a missing slot) goes to the built-in itself.
-enum InlineBuiltin : uint8_t { kInlineNone, kInlineInc, kInlineDec, kInlineLength, kInlineStrGet, kInlineWStrGet };
+enum InlineBuiltin : uint8_t {
+  kInlineNone, kInlineInc, kInlineDec, kInlineLength, kInlineStrGet, kInlineWStrGet, kInlineLow, kInlineHigh,
+  kInlineSqrt
+};
 
 // How a PushExpr sequence ends (XIns::arg): the temporary stays on the stack, or it is
 // calculated into or assigned to a variable and popped.

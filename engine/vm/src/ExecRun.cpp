@@ -18,7 +18,9 @@
 //    a push that fits). Anything else runs the first instruction of the sequence as it is and
 //    goes on from there, so errors and their positions stay those of the single instructions.
 //    With an instruction hook set every instruction runs on its own, so the hook sees each one.
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <stdexcept>
 
@@ -879,6 +881,25 @@ public:
         }
         return false;
       }
+      case kInlineLow:
+      case kInlineHigh: {
+        // Of a dynamic array: 0 and its length - 1 (-1 when empty).
+        if (n < 2 || !slotValue(cs, n - 1, d) || !slotValue(cs, n - 2, a) || a.t->BaseType != tcArray ||
+            !intLike(d.t->BaseType))
+          return false;
+        const ArrayBlock* block = load<const ArrayBlock*>(a.p);
+        return storeOrdinal(d, which == kInlineLow ? 0 : (block == nullptr ? 0 : block->length()) - 1);
+      }
+      case kInlineSqrt: {
+        // Of a real that is neither negative nor NaN nor infinite, into a Double.
+        if (n < 2 || !slotValue(cs, n - 1, d) || !slotValue(cs, n - 2, a) || !isDouble(a.t->BaseType) ||
+            !isDouble(d.t->BaseType))
+          return false;
+        const double x = load<double>(a.p);
+        if (!(x >= 0 && x <= std::numeric_limits<double>::max())) return false;
+        store(d.p, std::sqrt(x));
+        return true;
+      }
       default:
         return false;
     }
@@ -1206,6 +1227,14 @@ dispatch:
     }
     if (c == tcAnsiString && s.t->BaseType == tcAnsiString) {
       assignSharedString<char>(d.p, s.p);
+      NEXT();
+    }
+    if (c == tcArray && d.t == s.t && load<ArrayBlock*>(d.p) == nullptr) {
+      // An array shared with a variable that holds none (an argument's copy): nothing is
+      // released, so no value's finalisation can run here.
+      auto* block = load<ArrayBlock*>(s.p);
+      retainArray(block);
+      store(d.p, block);
       NEXT();
     }
     CONTINUE_AT(assign(ex, pc, d, s));
