@@ -52,9 +52,10 @@ std::string_view DeclaredName(std::string_view declaration) {
 
 }  // namespace
 
+bool TPSPascalCompiler::TextCanName(std::string_view identifier) { return !OnCanName || OnCanName(*this, identifier); }
+
 TPSRegProc* TPSPascalCompiler::RegisterPredefinedProc(std::string_view declaration, ParamStyle style) {
-  if (OnCanName && !OnCanName(*this, DeclaredName(declaration))) return nullptr;
-  return RegisterProc(declaration, style);
+  return TextCanName(DeclaredName(declaration)) ? RegisterProc(declaration, style) : nullptr;
 }
 
 void TPSPascalCompiler::RegisterPredefined() {
@@ -115,7 +116,7 @@ void TPSPascalCompiler::RegisterPredefined() {
     return RegisterPredefinedProc(declaration, ParamStyle::Registered);
   };
   const auto constant = [this](std::string_view name, TPSType* type, std::int64_t value) {
-    if (!OnCanName || OnCanName(*this, name)) NewConstant(name, type, kNoSourcePos)->Value.Int = value;
+    if (TextCanName(name)) NewConstant(name, type, kNoSourcePos)->Value.Int = value;
   };
 
   Rename(*AddFunction("function Assigned(I: LongInt): Boolean;"), "!ASSIGNED");

@@ -483,7 +483,9 @@ class TPSPascalCompiler {
   std::uint32_t AddExternalProc(TPSRegProc& proc);
   TPSRegProc* NewMemberProc(std::string importDecl, TPSParametersDecl decl);
   void RegisterPredefined();
-  // RegisterProc for a predefined routine the text can name (OnCanName), else nothing (null).
+  // Whether the text can name `identifier` (OnCanName; true without it).
+  bool TextCanName(std::string_view identifier);
+  // RegisterProc for a predefined routine the text can name, else nothing (null).
   TPSRegProc* RegisterPredefinedProc(std::string_view declaration, ParamStyle style);
 
   // Per compile.
