@@ -205,9 +205,14 @@ TEST(RegistrationTable, ConstantsReachScriptsWithTheirTypesAndValues) {
   setScriptFileName("");
 }
 
-// What a compile gives that anyone can observe: its messages and the container it made.
+// What a compile gives that anyone can observe: its messages and the container it made. Without
+// the visual plug-ins: with them every compile that declares everything also has the host form's
+// variables Self and Application, which a script that does not name them never gets.
 std::string CompileResult(bool declareOnDemand, const std::string& mainFile, const std::string& text) {
   TfrmRuntime form;
+  std::erase_if(form.sysScript.Plugins, [](const script::TPSPlugin* plugin) {
+    return dynamic_cast<const bindings::TPSImport_Forms*>(plugin) != nullptr;
+  });
   form.sysScript.DeclareOnDemand = declareOnDemand;
   form.sysScript.DeferLoad = true;
   form.sysScript.MainFileName = mainFile;
