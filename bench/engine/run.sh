@@ -6,7 +6,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
 source "$here/tools/dev/setup.sh"
-OSTREL_PACKAGES+=(lua5.4 hyperfine python3 time libbenchmark-dev valgrind)
+OSTREL_PACKAGES+=(lua5.4 hyperfine python3 time libbenchmark-dev valgrind linux-perf)
 ostrel_install_packages
 
 build="${OSTREL_BENCH_BUILD:-$here/build-release}"
@@ -49,6 +49,14 @@ if command -v valgrind >/dev/null; then
   for cmd in "$ostrel $work/empty.ostr" "$ostrel $work/form.ostr" "lua5.4 -e ''"; do
     refs=$(eval valgrind --tool=callgrind --callgrind-out-file=/dev/null "$cmd" 2>&1 | sed -n 's/.*I *refs: *//p')
     echo "instructions at start-up: $refs  ($cmd)"
+  done
+fi
+# Page faults, where most of the start-up time goes (mapping libraries, relocating their data,
+# fresh heap pages); a permission error (perf_event_paranoid) prints nothing.
+if command -v perf >/dev/null; then
+  for cmd in "$ostrel $work/empty.ostr" "lua5.4 -e ''"; do
+    faults=$(eval perf stat -x, -r 10 -e page-faults "$cmd" 2>&1 >/dev/null | awk -F, '/page-faults/ {print $1}')
+    [ -n "$faults" ] && echo "page faults at start-up: $faults  ($cmd)"
   done
 fi
 

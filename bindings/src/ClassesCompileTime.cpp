@@ -1,7 +1,12 @@
 // The compile-time side of the string list and stream bindings: declarations, in registration
 // order, as scripts are checked against them.
 #include <cstdint>
+#include <iterator>
+#include <span>
 #include <string_view>
+#include <vector>
+
+#include "DeclarationText.h"
 
 #include "ostrel/bindings/ClassesImport.h"
 #include "ostrel/front/CompileTimeClasses.h"
@@ -41,25 +46,78 @@ TPSCompileTimeClass& addClass(TPSPascalCompiler& c, std::string_view parent, std
   return *cls;
 }
 
-void addIntConstant(TPSPascalCompiler& c, std::string_view name, int64_t value) {
-  c.AddConstantN(name, "Integer")->SetInt(value);
-}
+struct TypeRow {
+  std::string_view name;
+  std::string_view declaration;
+};
 
-void addCharConstant(TPSPascalCompiler& c, std::string_view name, char value) {
-  c.AddConstantN(name, "Char")->SetString(std::string_view(&value, 1));
-}
+// Declared before the classes.
+constexpr TypeRow kBasicTypes[] = {
+    {"TComponentStateE",
+     "(csLoading, csReading, csWriting, csDestroying, csDesigning, csAncestor, csUpdating, csFixups, "
+     "csFreeNotification, csInline, csDesignInstance)"},
+    {"TComponentState", "set of TComponentStateE"},
+    {"TRect", "record Left, Top, Right, Bottom: Integer; end;"},
+};
+
+// Declared after TObject, which the event types name.
+constexpr TypeRow kTypes[] = {
+    {"TAlignment", "(taLeftJustify, taRightJustify, taCenter)"},
+    {"THelpEvent", "function (Command: Word; Data: LongInt; var CallHelp: Boolean): Boolean"},
+    {"TGetStrProc", "procedure(const S: string)"},
+    {"TDuplicates", "(dupIgnore, dupAccept, dupError)"},
+    {"TOperation", "(opInsert, opRemove)"},
+    {"THandle", "LongInt"},
+    {"TNotifyEvent", "procedure (Sender: TObject)"},
+};
+
+struct ConstantRow {
+  std::string_view name;
+  int64_t value;
+  bool isChar = false;  // a Char of that code, else an Integer
+};
+
+constexpr ConstantRow kConstants[] = {
+    {"soFromBeginning", 0}, {"soFromCurrent", 1}, {"soFromEnd", 2},
+    {"toEOF", 0, true},     {"toSymbol", 1, true}, {"toString", 2, true}, {"ToInteger", 3, true}, {"toFloat", 4, true},
+    {"fmCreate", 65535},  // 65535, not a bit flag.
+    {"fmOpenRead", 0},      {"fmOpenWrite", 1},     {"fmOpenReadWrite", 2},
+    {"fmShareCompat", 0},   {"fmShareExclusive", 16}, {"fmShareDenyWrite", 32}, {"fmShareDenyRead", 48},
+    {"fmShareDenyNone", 64},
+    {"SecsPerDay", 86400},  {"MSecPerDay", 86400000}, {"DateDelta", 693594},
+};
+
+// The classes, each declared by its own addClass below.
+constexpr std::string_view kClassNames[] = {
+    "TObject",      "TPersistent",  "TComponent",       "Exception",      "TStream",       "TStrings",
+    "TStringList",  "TBits",        "TCollectionItem",  "TCollection",    "TOwnedCollection", "THandleStream",
+    "TFileStream",  "TStringStream", "TCustomMemoryStream", "TMemoryStream", "TResourceStream", "TParser",
+};
 
 void registerStreamClasses(TPSPascalCompiler& c);
 
 }  // namespace
 
+std::span<const std::string_view> ClassesNames() {
+  static const std::vector<std::string_view> names = [] {
+    std::vector<std::string_view> all(std::begin(kClassNames), std::end(kClassNames));
+    const auto add = [&all](std::string_view name) { all.push_back(name); };
+    for (const std::span<const TypeRow> types : {std::span<const TypeRow>(kBasicTypes), std::span<const TypeRow>(kTypes)}) {
+      for (const TypeRow& type : types) {
+        add(type.name);
+        forEachEnumValue(type.declaration, add);
+      }
+    }
+    for (const ConstantRow& constant : kConstants) add(constant.name);
+    add("ExceptObject");
+    return all;
+  }();
+  return names;
+}
+
 void RegisterClassesCompileTime(TPSPascalCompiler& c, const ClassesImportOptions& options) {
   // The basic part: always there.
-  c.AddTypeS("TComponentStateE",
-             "(csLoading, csReading, csWriting, csDestroying, csDesigning, csAncestor, csUpdating, csFixups, "
-             "csFreeNotification, csInline, csDesignInstance)");
-  c.AddTypeS("TComponentState", "set of TComponentStateE");
-  c.AddTypeS("TRect", "record Left, Top, Right, Bottom: Integer; end;");
+  for (const TypeRow& type : kBasicTypes) check(c.AddTypeS(type.name, type.declaration) != nullptr, type.name);
   addClass(c, "", "TObject", {"constructor Create", "procedure Free"});
   addClass(c, "TObject", "TPersistent", {"procedure Assign(Source: TPersistent)"});
   addClass(c, "TPersistent", "TComponent",
@@ -83,35 +141,15 @@ void RegisterClassesCompileTime(TPSPascalCompiler& c, const ClassesImportOptions
   c.AddDelphiFunction("function ExceptObject: TObject;");
   c.AddDelphiFunction("procedure RaiseObject(E: TObject);")->Name.Set("!RAISEOBJECT");
 
-  c.AddTypeS("TAlignment", "(taLeftJustify, taRightJustify, taCenter)");
-  c.AddTypeS("THelpEvent", "function (Command: Word; Data: LongInt; var CallHelp: Boolean): Boolean");
-  c.AddTypeS("TGetStrProc", "procedure(const S: string)");
-  c.AddTypeS("TDuplicates", "(dupIgnore, dupAccept, dupError)");
-  c.AddTypeS("TOperation", "(opInsert, opRemove)");
-  c.AddTypeS("THandle", "LongInt");
-  c.AddTypeS("TNotifyEvent", "procedure (Sender: TObject)");
-
-  addIntConstant(c, "soFromBeginning", 0);
-  addIntConstant(c, "soFromCurrent", 1);
-  addIntConstant(c, "soFromEnd", 2);
-  addCharConstant(c, "toEOF", '\0');
-  addCharConstant(c, "toSymbol", '\1');
-  addCharConstant(c, "toString", '\2');
-  addCharConstant(c, "ToInteger", '\3');
-  addCharConstant(c, "toFloat", '\4');
-  // 65535, not a bit flag.
-  addIntConstant(c, "fmCreate", 65535);
-  addIntConstant(c, "fmOpenRead", 0);
-  addIntConstant(c, "fmOpenWrite", 1);
-  addIntConstant(c, "fmOpenReadWrite", 2);
-  addIntConstant(c, "fmShareCompat", 0);
-  addIntConstant(c, "fmShareExclusive", 16);
-  addIntConstant(c, "fmShareDenyWrite", 32);
-  addIntConstant(c, "fmShareDenyRead", 48);
-  addIntConstant(c, "fmShareDenyNone", 64);
-  addIntConstant(c, "SecsPerDay", 86400);
-  addIntConstant(c, "MSecPerDay", 86400000);
-  addIntConstant(c, "DateDelta", 693594);
+  for (const TypeRow& type : kTypes) check(c.AddTypeS(type.name, type.declaration) != nullptr, type.name);
+  for (const ConstantRow& constant : kConstants) {
+    if (constant.isChar) {
+      const char value = static_cast<char>(constant.value);
+      c.AddConstantN(constant.name, "Char")->SetString(std::string_view(&value, 1));
+    } else {
+      c.AddConstantN(constant.name, "Integer")->SetInt(constant.value);
+    }
+  }
 
   if (options.EnableStreams) {
     addClass(c, "TObject", "TStream",

@@ -11,4 +11,11 @@ void TPSImport_Classes::ExecImport1(script::TPSScript& script) {
   RegisterClassesHostRoutines(script.Exec());
 }
 
+bool TPSImport_Classes::NeededBy(const script::TPSScript& script) const {
+  // An except part's `on E: T do` and `raise X` compile to calls of the exception routines
+  // declared here.
+  static constexpr std::string_view kExceptionWords[] = {"on", "raise"};
+  return script.NamesAny(ClassesNames()) || script.NamesAny(kExceptionWords) || (AlsoNeededBy && AlsoNeededBy(script));
+}
+
 }  // namespace ostrel::bindings

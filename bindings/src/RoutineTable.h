@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "DeclarationText.h"
 #include "ostrel/front/CompilerException.h"
 #include "ostrel/script/Script.h"
 
@@ -17,11 +18,11 @@ struct RoutineRow {
   script::TPSHostBinder bind;
 };
 
-// Registers every row in order; a row the compiler refuses is a fault of the table and ends the
-// compile with the registration error.
+// Registers every row the script can name (TPSScript::Names), in order; a row the compiler refuses
+// is a fault of the table and ends the compile with the registration error.
 inline void registerRoutines(script::TPSScript& script, std::span<const RoutineRow> rows) {
   for (const RoutineRow& row : rows)
-    if (!script.AddFunction(row.declaration, row.bind))
+    if (script.Names(memberName(row.declaration)) && !script.AddFunction(row.declaration, row.bind))
       throw front::EPSCompilerException("Unable to register function " + std::string(row.declaration));
 }
 

@@ -5,13 +5,13 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <system_error>
 
 #include "OwnForms.h"
 #include "ostrel/platform/ShellFolders.h"
+#include "ostrel/platform/System.h"
 #include "ostrel/ui/Desktop.h"
 #include "ostrel/ui/MessageBox.h"
 #include "ostrel/ui/ModalRun.h"
@@ -181,7 +181,7 @@ void dlgWarning(const std::string& title, const std::string& message) {
   form->memMSG->SetText(desktopLineBreaks(message));
   // Nobody can see the form and no answer closes it: the warning goes to standard error, as a
   // message box's text does.
-  if (!ui::displayAvailable() && !ui::answerFileGiven()) std::cerr << title << ": " << message << "\n";
+  if (!ui::displayAvailable() && !ui::answerFileGiven()) platform::writeStandardError(title + ": " + message + "\n");
   form->ShowModal();
   if (!*alive) (void)form.release();
 }

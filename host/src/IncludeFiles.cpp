@@ -1,10 +1,9 @@
 #include "ostrel/host/IncludeFiles.h"
 
-#include <zlib.h>
-
 #include <filesystem>
 #include <system_error>
 
+#include "ZlibLibrary.h"
 #include "ostrel/platform/Files.h"
 
 namespace ostrel::host {

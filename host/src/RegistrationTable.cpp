@@ -1,6 +1,8 @@
 #include "ostrel/host/RegistrationTable.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <memory>
 
 #include "ostrel/dialogs/ColorPicker.h"
@@ -377,6 +379,31 @@ void registerFallbackTypes(front::TPSPascalCompiler& compiler) {
 void registerHostFunctions(script::TPSScript& script) {
   for (const HostFunctionRow& row : kFunctions)
     if (row.bind != nullptr && script.Names(row.name)) script.AddFunction(row.declaration, row.bind);
+}
+
+bool namesRoutineUsing(const script::TPSScript& script, std::span<const std::string_view> types) {
+  const auto sameWord = [](std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+             return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+           });
+  };
+  const auto isWordChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; };
+  for (const HostFunctionRow& row : kFunctions) {
+    if (row.bind == nullptr || !script.Names(row.name)) continue;
+    const std::string_view text = row.declaration;
+    for (std::size_t i = 0; i < text.size();) {
+      if (!isWordChar(text[i])) {
+        ++i;
+        continue;
+      }
+      const std::size_t start = i;
+      while (i < text.size() && isWordChar(text[i])) ++i;
+      const std::string_view word = text.substr(start, i - start);
+      if (std::any_of(types.begin(), types.end(), [&](std::string_view type) { return sameWord(word, type); }))
+        return true;
+    }
+  }
+  return false;
 }
 
 void registerHostConstants(script::TPSScript& script, const ConstantContext& context) {

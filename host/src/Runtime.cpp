@@ -86,6 +86,12 @@ TfrmRuntime::TfrmRuntime() {
   // controls, standard controls, COM objects.
   sysScript.Plugins = {&classesPlugin_, &dateUtilsPlugin_, &dllPlugin_,       &dbPlugin_,
                        &formsPlugin_,   &controlsPlugin_,  &stdCtrlsPlugin_, &comObjPlugin_};
+  // The data-access and visual classes descend from the string lists' classes, and some host
+  // routines take a TStringList: whenever a script needs those, it needs these classes too.
+  classesPlugin_.AlsoNeededBy = [this](const script::TPSScript& s) {
+    return dbPlugin_.NeededBy(s) || formsPlugin_.NeededBy(s) || controlsPlugin_.NeededBy(s) ||
+           stdCtrlsPlugin_.NeededBy(s) || namesRoutineUsing(s, bindings::ClassesNames());
+  };
   sysScript.OnCompile = [this](script::TPSScript& s) { sysScriptCompile(s); };
   sysScript.OnCompImport = [this](script::TPSScript& s, front::TPSPascalCompiler& c) { sysScriptCompImport(s, c); };
   sysScript.OnExecute = [this](script::TPSScript& s) { sysScriptExecute(s); };

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <exception>
-#include <iostream>
 #include <optional>
 
 #include "ostrel/platform/Executable.h"
@@ -39,7 +38,7 @@ int finishRun(ScriptHost& host, const std::vector<std::string>& lines) {
   const bool ranToEnd = host.RunScript(lines);
   // Messages stays the compiler's report; a run-time error is told on standard error, so a user
   // in a terminal or a log sees why the run stopped.
-  if (const std::string error = host.RunTimeError(); !error.empty()) std::cerr << error << "\n";
+  if (const std::string error = host.RunTimeError(); !error.empty()) platform::writeStandardError(error + "\n");
   const std::string messages = host.Messages();
   if (!messages.empty()) ui::messageBox(messages, kMessageCaption, ui::kMbOk);
   return ranToEnd && !ui::answersExhausted() ? kExitOk : kExitScriptFailed;
@@ -49,7 +48,7 @@ int runFile(const std::string& scriptFile, const ScriptHostFactory& makeHost) {
   // A script file that does not exist is an empty script; anything there that is not a regular
   // file (a folder, a FIFO, a loop of links) is refused like an unreadable file.
   if (const std::string why = platform::whyNotARegularFile(scriptFile); !why.empty()) {
-    std::cerr << "ostrel: cannot read the script file: " << why << "\n";
+    platform::writeStandardError("ostrel: cannot read the script file: " + why + "\n");
     return kExitLauncherFailed;
   }
   auto host = makeHost();
@@ -94,12 +93,12 @@ int runBound(const ScriptHostFactory& makeHost) {
     if (error.empty()) imageEnd = platform::elfImageEndOfFile(exe);
   }
   if (exe.empty() || !error.empty() || (imageEnd && !platform::readFileFrom(exe, *imageEnd, payload, error))) {
-    std::cerr << "ostrel: cannot read the runtime's own executable: " << (exe.empty() ? "unknown path" : error)
-              << "\n";
+    platform::writeStandardError("ostrel: cannot read the runtime's own executable: " +
+                                 (exe.empty() ? std::string("unknown path") : error) + "\n");
     return kExitLauncherFailed;
   }
   if (!imageEnd) {
-    std::cerr << "ostrel: " << exe << ": not an executable image this runtime understands\n";
+    platform::writeStandardError("ostrel: " + exe + ": not an executable image this runtime understands\n");
     return kExitLauncherFailed;
   }
   if (payload.empty()) {
@@ -126,13 +125,13 @@ int runBound(const ScriptHostFactory& makeHost) {
     if (platform::createExclusiveFile(tempName, error)) temp = platform::TempFile(tempName);
   }
   if (!temp.valid()) {
-    std::cerr << "ostrel: cannot create the temporary script file: " << error << "\n";
+    platform::writeStandardError("ostrel: cannot create the temporary script file: " + error + "\n");
     return kExitLauncherFailed;
   }
   // A run stopped from outside (a terminal's Ctrl+C, a closed terminal, kill) takes the file too.
   const platform::RemovedOnTerminationSignals removedOnSignals(temp.path());
   if (!platform::replaceFileContents(temp.path(), payloadText, error)) {
-    std::cerr << "ostrel: cannot write the temporary script file: " << error << "\n";
+    platform::writeStandardError("ostrel: cannot write the temporary script file: " + error + "\n");
     return kExitLauncherFailed;
   }
 
@@ -218,7 +217,7 @@ int runLauncher(int argc, const char* const* argv, const ScriptHostFactory& make
     }
     return runBound(makeHost);
   } catch (const std::exception& e) {
-    std::cerr << "ostrel: " << e.what() << "\n";
+    platform::writeStandardError(std::string("ostrel: ") + e.what() + "\n");
     return kExitLauncherFailed;
   }
 }

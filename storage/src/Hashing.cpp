@@ -2,10 +2,10 @@
 
 #include <cstdio>
 #include <memory>
-#include <zlib.h>
 
 #include "Digest.h"
 #include "StreamFiles.h"
+#include "ZlibLibrary.h"
 #include "ostrel/platform/Files.h"
 #include "ostrel/storage/FileError.h"
 

@@ -2,7 +2,7 @@
 // trailer) or the gzip wrapper.
 #pragma once
 
-#include <zlib.h>
+#include "ZlibLibrary.h"
 
 #include "StreamFiles.h"
 

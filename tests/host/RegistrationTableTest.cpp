@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 
 #include "ostrel/host/Runtime.h"
 #include "ostrel/host/ScriptFileName.h"
@@ -200,6 +203,66 @@ TEST(RegistrationTable, ConstantsReachScriptsWithTheirTypesAndValues) {
   }
   EXPECT_EQ(seen["scr_Log"].Str, "/s/demo.log");
   setScriptFileName("");
+}
+
+// What a compile gives that anyone can observe: its messages and the container it made. Without
+// the visual plug-ins: with them every compile that declares everything also has the host form's
+// variables Self and Application, which a script that does not name them never gets.
+std::string CompileResult(bool declareOnDemand, const std::string& mainFile, const std::string& text) {
+  TfrmRuntime form;
+  std::erase_if(form.sysScript.Plugins, [](const script::TPSPlugin* plugin) {
+    return dynamic_cast<const bindings::TPSImport_Forms*>(plugin) != nullptr;
+  });
+  form.sysScript.DeclareOnDemand = declareOnDemand;
+  form.sysScript.DeferLoad = true;
+  form.sysScript.MainFileName = mainFile;
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  form.sysScript.Script = lines;
+  std::string result = form.sysScript.Compile() ? "compiled\n" : "failed\n";
+  for (std::size_t i = 0; i < form.sysScript.MessageCount(); ++i) result += form.sysScript.Message(i).FullText() + "\n";
+  std::string container;
+  if (form.sysScript.Comp().GetOutput(container)) result += container;
+  return result;
+}
+
+// Declaring only what a script names changes nothing a script can see: every runtime script of the
+// conformance suite, and scripts that lean on what the compiler calls by itself or that name the
+// library only through a keyword or a host routine, compile to the same messages and the same
+// bytes either way.
+TEST(RegistrationTable, DeclaringOnDemandChangesNoCompile) {
+  std::vector<std::pair<std::string, std::string>> scripts = {
+      {"empty", "begin end."},
+      {"string index", "var s: string; begin s := 'ab'; s[1] := 'x'; WriteLn(s[2]); end."},
+      {"variant index", "var v: Variant; begin v := 1; v[0] := v[1]; end."},
+      {"for in", "var s: string; c: Char; begin s := 'ab'; for c in s do WriteLn(c); end."},
+      {"assigned", "var i: Integer; begin if Assigned(nil) then i := MaxInt; end."},
+      {"sets", "type TE = (a, b); TS = set of TE; var s: TS; begin Include(s, a); s := s + [b]; end."},
+      {"array length", "var a: array of Integer; begin SetLength(a, 3); a[2] := Length(a); end."},
+      {"on unknown class", "begin try except on E: Unknown do WriteLn('x'); end; end."},
+      {"on exception", "begin try except on E: Exception do WriteLn(E.Message); end; end."},
+      {"raise again", "begin try except raise; end; end."},
+      {"raise a number", "begin raise 5; end."},
+      {"dispatch", "var d: IDispatch; begin d.Foo := 1; end."},
+      {"list routine only", "var l; begin listCreate(l); end."},
+      {"list routine", "begin listCreate(nil); end."},
+      {"form", "begin Self.Caption := 'x'; end."},
+      {"unknown", "begin Foo; end."},
+  };
+  for (const auto& entry : std::filesystem::directory_iterator(OSTREL_RUNTIME_SCRIPTS_DIR)) {
+    std::ifstream file(entry.path());
+    std::stringstream text;
+    text << file.rdbuf();
+    scripts.emplace_back(entry.path().string(), text.str());
+  }
+  // Include files are looked for from the script's folder, which a compile makes current.
+  const std::filesystem::path saved = std::filesystem::current_path();
+  for (const auto& [name, text] : scripts) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(CompileResult(true, name, text), CompileResult(false, name, text));
+  }
+  std::filesystem::current_path(saved);
 }
 
 }  // namespace

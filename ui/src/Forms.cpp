@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <iostream>
 #include <thread>
 
+#include "ostrel/platform/System.h"
 #include "ostrel/ui/ModalRun.h"
 #include "ostrel/ui/StdCtrls.h"
 
@@ -336,13 +336,13 @@ bool TForm::applyAnswerStep() {
     TComponent* target = FindByName(value.name);
     auto* control = dynamic_cast<TControl*>(target);
     if (control == nullptr || !control->TakesValue()) {
-      std::cerr << "ostrel: form " << request.text << " has no control \"" << value.name << "\" that takes a value\n";
+      platform::writeStandardError("ostrel: form " + request.text + " has no control \"" + value.name + "\" that takes a value\n");
       modalResult_ = mrCancel;
       return false;
     }
     if (control->ValueText() == value.value) continue;
     if (!control->SetValueByUser(value.value)) {
-      std::cerr << "ostrel: " << value.name << " of form " << request.text << " does not take \"" << value.value << "\"\n";
+      platform::writeStandardError("ostrel: " + value.name + " of form " + request.text + " does not take \"" + value.value + "\"\n");
       modalResult_ = mrCancel;
       return false;
     }
@@ -372,7 +372,7 @@ bool TForm::applyAnswerStep() {
     if (*alive && modalResult_ == mrNone && Visible()) modalResult_ = mrCancel;
     return false;
   }
-  std::cerr << "ostrel: form " << request.text << " has no button or menu item \"" << answer.pressed << "\"\n";
+  platform::writeStandardError("ostrel: form " + request.text + " has no button or menu item \"" + answer.pressed + "\"\n");
   modalResult_ = mrCancel;
   return false;
 }
@@ -429,7 +429,7 @@ void TApplication::Run() {
     for (TTimer* t : timers_)
       if (t->Running() && (next < 0 || t->DueAt() < next)) next = t->DueAt();
     if (next < 0) {
-      std::cerr << "ostrel: the main form waits for a person, and there is no display; the run goes on\n";
+      platform::writeStandardError("ostrel: the main form waits for a person, and there is no display; the run goes on\n");
       break;
     }
     const int64_t wait = next - nowMs();

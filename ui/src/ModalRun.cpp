@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iostream>
 #include <optional>
 
+#include "ostrel/platform/System.h"
 #include "ostrel/ui/Desktop.h"
 
 namespace ostrel::ui {
@@ -55,7 +55,7 @@ std::vector<AnswerStep> parseAnswerFile(const std::string& path) {
   std::vector<AnswerStep> steps;
   std::ifstream in(path);
   if (!in) {
-    std::cerr << "ostrel: cannot read answer file " << path << "\n";
+    platform::writeStandardError("ostrel: cannot read answer file " + path + "\n");
     return steps;
   }
   AnswerStep current;
@@ -75,8 +75,8 @@ std::vector<AnswerStep> parseAnswerFile(const std::string& path) {
       steps.push_back(std::move(current));
       current = {};
     } else {
-      std::cerr << "ostrel: " << path << ":" << number << ": unknown answer \"" << verb
-                << "\" (expected \"set\" or \"press\")\n";
+      platform::writeStandardError("ostrel: " + path + ":" + std::to_string(number) + ": unknown answer \"" + verb +
+                                   "\" (expected \"set\" or \"press\")\n");
     }
   }
   return steps;
@@ -127,8 +127,8 @@ ModalAnswer cancelled(const ModalRequest& request) {
 
 ModalAnswer answerFromStep(ModalSession& s, const ModalRequest& request) {
   if (s.next >= s.steps->size()) {
-    std::cerr << "ostrel: answer file " << s.answerFile << " has no step left for " << request.kind
-              << " \"" << request.caption << "\"; cancelled\n";
+    platform::writeStandardError("ostrel: answer file " + s.answerFile + " has no step left for " + request.kind +
+                                 " \"" + request.caption + "\"; cancelled\n");
     s.exhausted = true;
     return cancelled(request);
   }
@@ -150,8 +150,8 @@ ModalAnswer answerFromStep(ModalSession& s, const ModalRequest& request) {
     if (sameIgnoringCase(button, step.press)) answer.pressed = button;
   if (answer.pressed.empty()) {
     if (!request.buttons.empty()) {
-      std::cerr << "ostrel: " << s.answerFile << ":" << step.line << ": " << request.kind << " \""
-                << request.caption << "\" has no button \"" << step.press << "\"; cancelled\n";
+      platform::writeStandardError("ostrel: " + s.answerFile + ":" + std::to_string(step.line) + ": " + request.kind +
+                                   " \"" + request.caption + "\" has no button \"" + step.press + "\"; cancelled\n");
       s.exhausted = true;
       return cancelled(request);
     }
@@ -163,8 +163,8 @@ ModalAnswer answerFromStep(ModalSession& s, const ModalRequest& request) {
 
 ModalAnswer headless(const ModalRequest& request) {
   if (request.needsAnswer) {
-    std::cerr << "ostrel: " << request.kind << " \"" << request.caption << "\" (" << request.text
-              << ") waits for an answer, and there is no display and no answer file; cancelled\n";
+    platform::writeStandardError("ostrel: " + request.kind + " \"" + request.caption + "\" (" + request.text +
+                                 ") waits for an answer, and there is no display and no answer file; cancelled\n");
     session().exhausted = true;
     return cancelled(request);
   }
@@ -172,7 +172,7 @@ ModalAnswer headless(const ModalRequest& request) {
   std::string message;
   if (!request.caption.empty()) message += request.caption + ": ";
   message += request.text;
-  std::cerr << message << "\n";
+  platform::writeStandardError(message + "\n");
   ModalAnswer answer;
   answer.pressed = request.defaultButton;
   answer.values = request.fields;
@@ -186,7 +186,7 @@ bool presenterLoaded() {
   std::string error;
   if (loadDesktop(error)) return session().presenter != nullptr;
   static bool told = false;
-  if (!told) std::cerr << "ostrel: no desktop (" << error << "); showing text instead\n";
+  if (!told) platform::writeStandardError("ostrel: no desktop (" + error + "); showing text instead\n");
   told = true;
   return false;
 }

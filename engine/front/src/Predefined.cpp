@@ -6,6 +6,9 @@
 // numbered from the last back to the first. So every container's type table starts
 // ___Pointer, !NotificationVariant, Variant, PChar, Currency, ... back to Byte.
 
+#include <cctype>
+#include <initializer_list>
+
 #include "CompilerInternal.h"
 
 namespace ostrel::front {
@@ -16,18 +19,44 @@ constexpr vm::Guid kIUnknownGuid{{0, 0, 0, 0, 0, 0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0
 constexpr vm::Guid kIDispatchGuid{{0x00, 0x04, 0x02, 0x00, 0, 0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 
 // Routines declared without a parameter list take arguments the header syntax cannot say (any
-// type); their parameters are added one by one.
-void AddParam(TPSRegProc& proc, std::string_view name, TPSParameterMode mode, TPSType* type = nullptr) {
-  TPSParameterDecl& p = proc.Decl.Params.emplace_back();
-  p.Name.Set(name);
-  p.Mode = mode;
-  p.Type = type;
-  proc.ImportDecl = proc.Decl.ParamModes();
+// type); their parameters are added one by one. Nothing for a routine left undeclared (null).
+struct Param {
+  std::string_view name;
+  TPSParameterMode mode;
+  TPSType* type = nullptr;
+};
+
+void AddParams(TPSRegProc* proc, std::initializer_list<Param> params) {
+  if (proc == nullptr) return;
+  for (const Param& param : params) {
+    TPSParameterDecl& p = proc->Decl.Params.emplace_back();
+    p.Name.Set(param.name);
+    p.Mode = param.mode;
+    p.Type = param.type;
+  }
+  proc->ImportDecl = proc->Decl.ParamModes();
 }
 
 void Rename(TPSRegProc& proc, std::string_view name) { proc.Name.Set(name); }
 
+// The name a routine declaration declares: the word after "function" or "procedure".
+std::string_view DeclaredName(std::string_view declaration) {
+  std::size_t start = declaration.find(' ');
+  while (start < declaration.size() && declaration[start] == ' ') ++start;
+  std::size_t end = start;
+  while (end < declaration.size() && (std::isalnum(static_cast<unsigned char>(declaration[end])) != 0 ||
+                                      declaration[end] == '_'))
+    ++end;
+  return declaration.substr(start, end - start);
+}
+
 }  // namespace
+
+bool TPSPascalCompiler::TextCanName(std::string_view identifier) { return !OnCanName || OnCanName(*this, identifier); }
+
+TPSRegProc* TPSPascalCompiler::RegisterPredefinedProc(std::string_view declaration, ParamStyle style) {
+  return TextCanName(DeclaredName(declaration)) ? RegisterProc(declaration, style) : nullptr;
+}
 
 void TPSPascalCompiler::RegisterPredefined() {
   using vm::TypeCode;
@@ -79,24 +108,34 @@ void TPSPascalCompiler::RegisterPredefined() {
   for (std::size_t i = types_.size(); i-- > 0;) MarkTypeUsed(types_[i].get());
   t.VariantArray = RegisterTypeS("TVariantArray", "array of Variant", false);
 
+  // The routines below that the compiler calls by itself (for Assigned, string and variant
+  // indexes, sets, array lengths, for-in loops, raise, dispatch calls) are always declared; every
+  // other routine and constant only for a text that can name it.
+  const auto routine = [this](std::string_view header) { return RegisterPredefinedProc(header, ParamStyle::Simple); };
+  const auto delphiRoutine = [this](std::string_view declaration) {
+    return RegisterPredefinedProc(declaration, ParamStyle::Registered);
+  };
+  const auto constant = [this](std::string_view name, TPSType* type, std::int64_t value) {
+    if (TextCanName(name)) NewConstant(name, type, kNoSourcePos)->Value.Int = value;
+  };
+
   Rename(*AddFunction("function Assigned(I: LongInt): Boolean;"), "!ASSIGNED");
   Rename(*AddFunction("procedure _T(Name: tbtString; V: Variant);"), "!NOTIFICATIONVARIANTSET");
   Rename(*AddFunction("function _T(Name: tbtString): Variant;"), "!NOTIFICATIONVARIANTGET");
 
-  AddFunction("function IntToStr(I: Int64): string;");
-  AddFunction("function StrToInt(S: string): LongInt;");
-  AddFunction("function StrToIntDef(S: string; def: LongInt): LongInt;");
-  AddFunction("function Copy(S: AnyString; iFrom, iCount: LongInt): AnyString;");
-  AddFunction("function Pos(SubStr, S: AnyString): LongInt;");
-  AddFunction("procedure Delete(var S: AnyString; iFrom, iCount: LongInt);");
-  AddFunction("procedure Insert(S: AnyString; var s2: AnyString; iPos: LongInt);");
+  routine("function IntToStr(I: Int64): string;");
+  routine("function StrToInt(S: string): LongInt;");
+  routine("function StrToIntDef(S: string; def: LongInt): LongInt;");
+  routine("function Copy(S: AnyString; iFrom, iCount: LongInt): AnyString;");
+  routine("function Pos(SubStr, S: AnyString): LongInt;");
+  routine("procedure Delete(var S: AnyString; iFrom, iCount: LongInt);");
+  routine("procedure Insert(S: AnyString; var s2: AnyString; iPos: LongInt);");
 
   // The array given to GetArrayLength is passed by reference, as SetArrayLength's is: the executor
   // reads the array's own block, not a copy.
-  AddParam(*AddFunction("function GetArrayLength: Integer;"), "arr", TPSParameterMode::pmInOut);
-  TPSRegProc& setArrayLength = *AddFunction("procedure SetArrayLength;");
-  AddParam(setArrayLength, "arr", TPSParameterMode::pmInOut);
-  AddParam(setArrayLength, "count", TPSParameterMode::pmIn, t.LongInt);
+  AddParams(routine("function GetArrayLength: Integer;"), {{"arr", TPSParameterMode::pmInOut}});
+  AddParams(AddFunction("procedure SetArrayLength;"),
+            {{"arr", TPSParameterMode::pmInOut}, {"count", TPSParameterMode::pmIn, t.LongInt}});
 
   AddFunction("function StrGet(var S: string; I: Integer): Char;");
   AddFunction("function StrGet2(S: string; I: Integer): Char;");
@@ -106,43 +145,39 @@ void TPSPascalCompiler::RegisterPredefined() {
   AddDelphiFunction("function VarArrayGet(var S: Variant; I: Integer): Variant;");
   AddDelphiFunction("procedure VarArraySet(C: Variant; I: Integer; var S: Variant);");
 
-  AddFunction("function AnsiUpperCase(S: string): string;");
-  AddFunction("function AnsiLowerCase(S: string): string;");
-  AddFunction("function UpperCase(S: AnyString): AnyString;");
-  AddFunction("function LowerCase(S: AnyString): AnyString;");
-  AddFunction("function Trim(S: AnyString): AnyString;");
-  AddFunction("function PadL(S: AnyString; I: LongInt): AnyString;");
-  AddFunction("function PadR(S: AnyString; I: LongInt): AnyString;");
-  AddFunction("function PadZ(S: AnyString; I: LongInt): AnyString;");
-  AddFunction("function Replicate(C: Char; I: LongInt): string;");
-  AddFunction("function StringOfChar(C: Char; I: LongInt): string;");
+  routine("function AnsiUpperCase(S: string): string;");
+  routine("function AnsiLowerCase(S: string): string;");
+  routine("function UpperCase(S: AnyString): AnyString;");
+  routine("function LowerCase(S: AnyString): AnyString;");
+  routine("function Trim(S: AnyString): AnyString;");
+  routine("function PadL(S: AnyString; I: LongInt): AnyString;");
+  routine("function PadR(S: AnyString; I: LongInt): AnyString;");
+  routine("function PadZ(S: AnyString; I: LongInt): AnyString;");
+  routine("function Replicate(C: Char; I: LongInt): string;");
+  routine("function StringOfChar(C: Char; I: LongInt): string;");
 
-  AddParam(*AddFunction("function Length: Integer;"), "s", TPSParameterMode::pmIn);
-  TPSRegProc& setLength = *AddFunction("procedure SetLength;");
-  AddParam(setLength, "s", TPSParameterMode::pmInOut);
-  AddParam(setLength, "NewLength", TPSParameterMode::pmIn, t.LongInt);
-  AddParam(*AddFunction("function Low: Int64;"), "x", TPSParameterMode::pmIn);
-  AddParam(*AddFunction("function High: Int64;"), "x", TPSParameterMode::pmIn);
-  AddParam(*AddFunction("procedure Dec;"), "x", TPSParameterMode::pmInOut);
-  AddParam(*AddFunction("procedure Inc;"), "x", TPSParameterMode::pmInOut);
+  AddParams(AddFunction("function Length: Integer;"), {{"s", TPSParameterMode::pmIn}});
+  AddParams(routine("procedure SetLength;"),
+            {{"s", TPSParameterMode::pmInOut}, {"NewLength", TPSParameterMode::pmIn, t.LongInt}});
+  AddParams(routine("function Low: Int64;"), {{"x", TPSParameterMode::pmIn}});
+  AddParams(routine("function High: Int64;"), {{"x", TPSParameterMode::pmIn}});
+  AddParams(routine("procedure Dec;"), {{"x", TPSParameterMode::pmInOut}});
+  AddParams(routine("procedure Inc;"), {{"x", TPSParameterMode::pmInOut}});
   // Include and Exclude change a set variable by one element: (var s; x).
-  for (const char* header : {"procedure Include;", "procedure Exclude;"}) {
-    TPSRegProc& proc = *AddFunction(header);
-    AddParam(proc, "s", TPSParameterMode::pmInOut);
-    AddParam(proc, "x", TPSParameterMode::pmIn);
-  }
-  AddParam(*AddFunction("function SizeOf: LongInt;"), "Data", TPSParameterMode::pmIn);
+  AddParams(AddFunction("procedure Include;"), {{"s", TPSParameterMode::pmInOut}, {"x", TPSParameterMode::pmIn}});
+  AddParams(routine("procedure Exclude;"), {{"s", TPSParameterMode::pmInOut}, {"x", TPSParameterMode::pmIn}});
+  AddParams(routine("function SizeOf: LongInt;"), {{"Data", TPSParameterMode::pmIn}});
 
-  AddFunction("function Sin(E: Extended): Extended;");
-  AddFunction("function Cos(E: Extended): Extended;");
-  AddFunction("function Sqrt(E: Extended): Extended;");
-  AddFunction("function Round(E: Extended): LongInt;");
-  AddFunction("function Trunc(E: Extended): LongInt;");
-  AddFunction("function Int(E: Extended): Extended;");
-  AddFunction("function Pi: Extended;");
-  AddFunction("function Abs(E: Extended): Extended;");
-  AddFunction("function StrToFloat(S: string): Extended;");
-  AddFunction("function FloatToStr(E: Extended): string;");
+  routine("function Sin(E: Extended): Extended;");
+  routine("function Cos(E: Extended): Extended;");
+  routine("function Sqrt(E: Extended): Extended;");
+  routine("function Round(E: Extended): LongInt;");
+  routine("function Trunc(E: Extended): LongInt;");
+  routine("function Int(E: Extended): Extended;");
+  routine("function Pi: Extended;");
+  routine("function Abs(E: Extended): Extended;");
+  routine("function StrToFloat(S: string): Extended;");
+  routine("function FloatToStr(E: Extended): string;");
 
   RegisterTypeS("TVarType", "Word", false);
   static constexpr struct {
@@ -155,13 +190,13 @@ void TPSPascalCompiler::RegisterPredefined() {
       {"varByte", 17},     {"varWord", 18},     {"varLongWord", 19}, {"varInt64", 20},     {"varString", 256},
       {"varTypeMask", 4095}, {"varArray", 8192}, {"varByRef", 0x4000},
   };
-  for (const auto& c : kVarTypes) NewConstant(c.name, t.Word, kNoSourcePos)->Value.Int = c.value;
+  for (const auto& c : kVarTypes) constant(c.name, t.Word, c.value);
 
-  AddDelphiFunction("function Unassigned: Variant;");
-  AddDelphiFunction("function VarIsEmpty(const V: Variant): Boolean;");
-  AddDelphiFunction("function Null: Variant;");
-  AddDelphiFunction("function VarIsNull(const V: Variant): Boolean;");
-  AddDelphiFunction("function VarType(const V: Variant): TVarType;");
+  delphiRoutine("function Unassigned: Variant;");
+  delphiRoutine("function VarIsEmpty(const V: Variant): Boolean;");
+  delphiRoutine("function Null: Variant;");
+  delphiRoutine("function VarIsNull(const V: Variant): Boolean;");
+  delphiRoutine("function VarType(const V: Variant): TVarType;");
 
   // The executor's error codes, in their order.
   AddTypeS("TIFException",
@@ -171,49 +206,48 @@ void TPSPascalCompiler::RegisterPredefined() {
            "erCouldNotCallProc, erOutofRecordRange, erOutOfMemory, erException, erNullPointerException, "
            "erNullVariantError, erInterfaceNotSupported, erCustomError)");
   AddFunction("procedure RaiseLastException;");
-  AddFunction("procedure RaiseException(Ex: TIFException; Param: string);");
-  AddFunction("function ExceptionType: TIFException;");
-  AddFunction("function ExceptionParam: string;");
-  AddFunction("function ExceptionProc: Cardinal;");
-  AddFunction("function ExceptionPos: Cardinal;");
-  AddFunction("function ExceptionToString(er: TIFException; Param: string): string;");
+  routine("procedure RaiseException(Ex: TIFException; Param: string);");
+  routine("function ExceptionType: TIFException;");
+  routine("function ExceptionParam: string;");
+  routine("function ExceptionProc: Cardinal;");
+  routine("function ExceptionPos: Cardinal;");
+  routine("function ExceptionToString(er: TIFException; Param: string): string;");
 
   // The everyday run-time library of Delphi programs. A host or plug-in that declares one of
   // these names later keeps its own declaration (later ones are found first).
-  AddFunction("function TrimLeft(S: AnyString): AnyString;");
-  AddFunction("function TrimRight(S: AnyString): AnyString;");
-  AddFunction("function UpCase(C: Char): Char;");
-  AddFunction("function CompareStr(S1, S2: string): LongInt;");
-  AddFunction("function CompareText(S1, S2: string): LongInt;");
-  AddFunction("function SameText(S1, S2: string): Boolean;");
-  AddFunction("function QuotedStr(S: string): string;");
+  routine("function TrimLeft(S: AnyString): AnyString;");
+  routine("function TrimRight(S: AnyString): AnyString;");
+  routine("function UpCase(C: Char): Char;");
+  routine("function CompareStr(S1, S2: string): LongInt;");
+  routine("function CompareText(S1, S2: string): LongInt;");
+  routine("function SameText(S1, S2: string): Boolean;");
+  routine("function QuotedStr(S: string): string;");
   AddTypeS("TReplaceFlag", "(rfReplaceAll, rfIgnoreCase)");
   AddTypeS("TReplaceFlags", "set of TReplaceFlag");
-  AddDelphiFunction("function StringReplace(const S, OldPattern, NewPattern: string; Flags: TReplaceFlags): string;");
-  AddDelphiFunction("function Format(const Fmt: string; const Args: array of const): string;");
-  AddFunction("function FormatFloat(Fmt: string; Value: Extended): string;");
+  delphiRoutine("function StringReplace(const S, OldPattern, NewPattern: string; Flags: TReplaceFlags): string;");
+  delphiRoutine("function Format(const Fmt: string; const Args: array of const): string;");
+  routine("function FormatFloat(Fmt: string; Value: Extended): string;");
   // IntToHex sees its argument's own width: a negative Integer gives 8 digits, an Int64 16.
-  TPSRegProc& intToHex = *AddFunction("function IntToHex: string;");
-  AddParam(intToHex, "Value", TPSParameterMode::pmIn);
-  AddParam(intToHex, "Digits", TPSParameterMode::pmIn, t.LongInt);
-  AddFunction("function BoolToStr(B: Boolean; UseBoolStrs: Boolean): string;");
-  AddFunction("function Odd(X: Int64): Boolean;");
-  AddDelphiFunction("function Max(const A, B: Variant): Variant;");
-  AddDelphiFunction("function Min(const A, B: Variant): Variant;");
-  AddFunction("function Power(Base, Exponent: Extended): Extended;");
-  AddFunction("function Exp(X: Extended): Extended;");
-  AddFunction("function Ln(X: Extended): Extended;");
-  AddFunction("function Frac(X: Extended): Extended;");
-  AddFunction("function Ceil(X: Extended): LongInt;");
-  AddFunction("function Floor(X: Extended): LongInt;");
-  NewConstant("MaxInt", t.LongInt, kNoSourcePos)->Value.Int = 2147483647;
-  AddFunction("function IncludeTrailingPathDelimiter(S: string): string;");
-  AddFunction("function FileExists(FileName: string): Boolean;");
-  AddFunction("function DirectoryExists(Directory: string): Boolean;");
+  AddParams(routine("function IntToHex: string;"),
+            {{"Value", TPSParameterMode::pmIn}, {"Digits", TPSParameterMode::pmIn, t.LongInt}});
+  routine("function BoolToStr(B: Boolean; UseBoolStrs: Boolean): string;");
+  routine("function Odd(X: Int64): Boolean;");
+  delphiRoutine("function Max(const A, B: Variant): Variant;");
+  delphiRoutine("function Min(const A, B: Variant): Variant;");
+  routine("function Power(Base, Exponent: Extended): Extended;");
+  routine("function Exp(X: Extended): Extended;");
+  routine("function Ln(X: Extended): Extended;");
+  routine("function Frac(X: Extended): Extended;");
+  routine("function Ceil(X: Extended): LongInt;");
+  routine("function Floor(X: Extended): LongInt;");
+  constant("MaxInt", t.LongInt, 2147483647);
+  routine("function IncludeTrailingPathDelimiter(S: string): string;");
+  routine("function FileExists(FileName: string): Boolean;");
+  routine("function DirectoryExists(Directory: string): Boolean;");
 
-  AddFunction("function StrToInt64(S: string): Int64;");
-  AddFunction("function Int64ToStr(I: Int64): string;");
-  AddFunction("function StrToInt64Def(S: string; def: Int64): Int64;");
+  routine("function StrToInt64(S: string): Int64;");
+  routine("function Int64ToStr(I: Int64): string;");
+  routine("function StrToInt64Def(S: string; def: Int64): Int64;");
 
   TPSInterface* unknown = AddInterface(nullptr, kIUnknownGuid, "IUnknown");
   TPSInterface* iinterface = AddInterface(nullptr, kIUnknownGuid, "IInterface");

@@ -73,6 +73,8 @@ TPSScript::TPSScript()
     OnVerifyProc(*this, proc, decl, error);
     return !error;
   };
+  // The compiler's own library is declared on demand like the plug-ins and the host's routines.
+  compiler_.OnCanName = [this](front::TPSPascalCompiler&, std::string_view identifier) { return Names(identifier); };
 }
 
 TPSScript::~TPSScript() {

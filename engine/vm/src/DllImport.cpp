@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "ostrel/vm/Memory.h"
@@ -27,6 +28,66 @@
 
 namespace ostrel::vm {
 namespace {
+
+// ---- libffi -------------------------------------------------------------------------------------
+
+// libffi, opened when the first library function is bound rather than at start-up (most scripts
+// import none): its routines and the descriptions of the C scalar types, found all or none.
+struct FfiLibrary {
+  decltype(&::ffi_prep_cif) prep_cif = nullptr;
+  decltype(&::ffi_call) call = nullptr;
+  decltype(&::ffi_get_struct_offsets) get_struct_offsets = nullptr;
+  ffi_type* type_double = nullptr;
+  ffi_type* type_float = nullptr;
+  ffi_type* type_pointer = nullptr;
+  ffi_type* type_sint16 = nullptr;
+  ffi_type* type_sint32 = nullptr;
+  ffi_type* type_sint64 = nullptr;
+  ffi_type* type_sint8 = nullptr;
+  ffi_type* type_uint16 = nullptr;
+  ffi_type* type_uint32 = nullptr;
+  ffi_type* type_uint64 = nullptr;
+  ffi_type* type_uint8 = nullptr;
+  ffi_type* type_void = nullptr;
+};
+
+// The loaded library, or null when it cannot be loaded (then every library function fails to bind).
+const FfiLibrary* loadedFfi() {
+  static const FfiLibrary* const loaded = []() -> const FfiLibrary* {
+    void* handle = dlopen(OSTREL_FFI_SONAME, RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) return nullptr;
+    static FfiLibrary library;
+    bool complete = true;
+    const auto get = [&](auto& address, const char* name) {
+      address = reinterpret_cast<std::remove_reference_t<decltype(address)>>(dlsym(handle, name));
+      complete = complete && address != nullptr;
+    };
+    get(library.prep_cif, "ffi_prep_cif");
+    get(library.call, "ffi_call");
+    get(library.get_struct_offsets, "ffi_get_struct_offsets");
+    get(library.type_double, "ffi_type_double");
+    get(library.type_float, "ffi_type_float");
+    get(library.type_pointer, "ffi_type_pointer");
+    get(library.type_sint16, "ffi_type_sint16");
+    get(library.type_sint32, "ffi_type_sint32");
+    get(library.type_sint64, "ffi_type_sint64");
+    get(library.type_sint8, "ffi_type_sint8");
+    get(library.type_uint16, "ffi_type_uint16");
+    get(library.type_uint32, "ffi_type_uint32");
+    get(library.type_uint64, "ffi_type_uint64");
+    get(library.type_uint8, "ffi_type_uint8");
+    get(library.type_void, "ffi_type_void");
+    if (!complete) {
+      dlclose(handle);
+      return nullptr;
+    }
+    return &library;
+  }();
+  return loaded;
+}
+
+// The library, once a binding has loaded it (resolve).
+const FfiLibrary& ffi() { return *loadedFfi(); }
 
 // ---- Libraries and bindings ---------------------------------------------------------------------
 
@@ -98,6 +159,10 @@ void* loadLibrary(DllState& state, const std::string& name) {
 bool resolve(TPSExec& exec, DllBinding& b) {
   if (b.address != nullptr) return true;
   if (b.failed) return false;
+  if (loadedFfi() == nullptr) {
+    b.failed = true;  // no way to call it
+    return false;
+  }
   void* handle = loadLibrary(stateOf(exec), b.library);
   if (handle != nullptr) b.address = dlsym(handle, b.function.c_str());
   b.failed = b.address == nullptr;
@@ -112,15 +177,15 @@ bool isOpenArray(const TPSTypeRec* t) {
 
 ffi_type* setType(const TPSTypeRec* t) {
   switch (static_cast<const TPSTypeRec_Set*>(t)->ByteCount) {
-    case 1: return &ffi_type_uint8;
-    case 2: return &ffi_type_uint16;
+    case 1: return ffi().type_uint8;
+    case 2: return ffi().type_uint16;
     case 3:
-    case 4: return &ffi_type_uint32;
+    case 4: return ffi().type_uint32;
     case 5:
     case 6:
     case 7:
-    case 8: return &ffi_type_uint64;
-    default: return &ffi_type_pointer;
+    case 8: return ffi().type_uint64;
+    default: return ffi().type_pointer;
   }
 }
 
@@ -134,22 +199,22 @@ public:
   ffi_type* typeOf(const TPSTypeRec* t) {
     switch (t->BaseType) {
       case tcU8:
-      case tcChar: return &ffi_type_uint8;
-      case tcS8: return &ffi_type_sint8;
+      case tcChar: return ffi().type_uint8;
+      case tcS8: return ffi().type_sint8;
       case tcU16:
-      case tcWideChar: return &ffi_type_uint16;
-      case tcS16: return &ffi_type_sint16;
-      case tcU32: return &ffi_type_uint32;
-      case tcS32: return &ffi_type_sint32;
+      case tcWideChar: return ffi().type_uint16;
+      case tcS16: return ffi().type_sint16;
+      case tcU32: return ffi().type_uint32;
+      case tcS32: return ffi().type_sint32;
       case tcS64:
-      case tcCurrency: return &ffi_type_sint64;
-      case tcSingle: return &ffi_type_float;
+      case tcCurrency: return ffi().type_sint64;
+      case tcSingle: return ffi().type_float;
       case tcDouble:
-      case tcExtended: return &ffi_type_double;
+      case tcExtended: return ffi().type_double;
       case tcAnsiString:
       case tcPChar:
       case tcUnicodeString:
-      case tcWideString: return &ffi_type_pointer;
+      case tcWideString: return ffi().type_pointer;
       case tcSet: return setType(t);
       case tcRecord: {
         const auto* r = static_cast<const TPSTypeRec_Record*>(t);
@@ -188,7 +253,7 @@ public:
         storePtr(c, unicodeView(v).empty() ? u"" : unicodeView(v).data());
         return;
       case tcSet:
-        if (ct == &ffi_type_pointer) storePtr(c, v);
+        if (ct == ffi().type_pointer) storePtr(c, v);
         else std::memcpy(c, v, static_cast<const TPSTypeRec_Set*>(t)->ByteCount);
         return;
       case tcRecord: {
@@ -231,7 +296,7 @@ public:
         return;
       }
       case tcSet:
-        if (ct != &ffi_type_pointer) std::memcpy(v, c, static_cast<const TPSTypeRec_Set*>(t)->ByteCount);
+        if (ct != ffi().type_pointer) std::memcpy(v, c, static_cast<const TPSTypeRec_Set*>(t)->ByteCount);
         return;  // a large set was passed by its own address
       case tcRecord: {
         const auto* r = static_cast<const TPSTypeRec_Record*>(t);
@@ -265,7 +330,7 @@ public:
   size_t sizeOf(ffi_type* t) {
     if (t->size == 0) {
       ffi_cif cif;
-      if (ffi_prep_cif(&cif, FFI_DEFAULT_ABI, 0, t, nullptr) != FFI_OK) return 0;
+      if (ffi().prep_cif(&cif, FFI_DEFAULT_ABI, 0, t, nullptr) != FFI_OK) return 0;
     }
     return t->size;
   }
@@ -288,7 +353,7 @@ private:
     size_t n = 0;
     while (st->elements[n] != nullptr) ++n;
     std::vector<size_t> offsets(n);
-    if (ffi_get_struct_offsets(FFI_DEFAULT_ABI, st, offsets.data()) != FFI_OK) offsets.assign(n, 0);
+    if (ffi().get_struct_offsets(FFI_DEFAULT_ABI, st, offsets.data()) != FFI_OK) offsets.assign(n, 0);
     return offsets;
   }
 
@@ -330,20 +395,20 @@ public:
       case tcPointer: {
         const auto pv = load<PointerValue>(v);
         const bool alive = !isStackViewKeep(pv.Keep) || exec_.CallStack().ViewAlive(pv.Keep);
-        return pass(&ffi_type_pointer, [&](uint8_t* c) { store(c, alive ? pv.Data : nullptr); });
+        return pass(ffi().type_pointer, [&](uint8_t* c) { store(c, alive ? pv.Data : nullptr); });
       }
       case tcStaticArray: {
         // By value: the address of a C copy, not written back.
         uint8_t* c = nullptr;
         if (!array(v, t, false, &c)) return false;
-        return pass(&ffi_type_pointer, [&](uint8_t* p) { store(p, c); });
+        return pass(ffi().type_pointer, [&](uint8_t* p) { store(p, c); });
       }
       case tcArray: return dynamicArray(v, t);
       case tcSet:
-        if (setType(t) == &ffi_type_pointer) {
+        if (setType(t) == ffi().type_pointer) {
           uint8_t* copy = m_.buffer(t->Size);
           std::memcpy(copy, v, t->Size);
-          return pass(&ffi_type_pointer, [&](uint8_t* c) { store(c, copy); });
+          return pass(ffi().type_pointer, [&](uint8_t* c) { store(c, copy); });
         }
         break;
       default: break;
@@ -366,7 +431,7 @@ public:
       resultValue_ = static_cast<uint8_t*>(pv.Data);
     }
     const uint8_t code = resultType_->BaseType;
-    if (code == tcStaticArray || (code == tcSet && setType(resultType_) == &ffi_type_pointer))
+    if (code == tcStaticArray || (code == tcSet && setType(resultType_) == ffi().type_pointer))
       return false;
     rtype_ = m_.typeOf(resultType_);
     return rtype_ != nullptr;
@@ -374,11 +439,11 @@ public:
 
   bool invoke(void* address, int& lastError) {
     ffi_cif cif;
-    if (ffi_prep_cif(&cif, FFI_DEFAULT_ABI, unsigned(types_.size()), rtype_, types_.data()) != FFI_OK)
+    if (ffi().prep_cif(&cif, FFI_DEFAULT_ABI, unsigned(types_.size()), rtype_, types_.data()) != FFI_OK)
       return false;
     uint8_t* r = m_.buffer(std::max<size_t>(rtype_->size, sizeof(ffi_arg)));
     errno = 0;
-    ffi_call(&cif, FFI_FN(address), r, values_.data());
+    ffi().call(&cif, FFI_FN(address), r, values_.data());
     lastError = errno;
     for (const WriteBack& w : writeBacks_)
       for (size_t i = 0; i < w.count; ++i)
@@ -412,7 +477,7 @@ private:
         break;
       case tcArray: return dynamicArray(v, t);
       case tcSet:
-        if (setType(t) == &ffi_type_pointer) {
+        if (setType(t) == ffi().type_pointer) {
           c = v;  // a large set is its bytes in both worlds
           break;
         }
@@ -430,7 +495,7 @@ private:
         break;
       }
     }
-    return pass(&ffi_type_pointer, [&](uint8_t* p) { store(p, c); });
+    return pass(ffi().type_pointer, [&](uint8_t* p) { store(p, c); });
   }
 
   // The elements of a static array as a C array at *out.
@@ -464,9 +529,9 @@ private:
     uint8_t* c = nullptr;
     if (!elements(block == nullptr ? nullptr : block->data(), at->ElementType, size_t(length), true, &c))
       return false;
-    if (!pass(&ffi_type_pointer, [&](uint8_t* p) { store(p, c); })) return false;
+    if (!pass(ffi().type_pointer, [&](uint8_t* p) { store(p, c); })) return false;
     if (!isOpenArray(t)) return true;
-    return pass(&ffi_type_sint64, [&](uint8_t* p) { store(p, int64_t(length - 1)); });
+    return pass(ffi().type_sint64, [&](uint8_t* p) { store(p, int64_t(length - 1)); });
   }
 
   TPSExec& exec_;
@@ -476,7 +541,7 @@ private:
   std::vector<WriteBack> writeBacks_;
   uint8_t* resultValue_ = nullptr;
   const TPSTypeRec* resultType_ = nullptr;
-  ffi_type* rtype_ = &ffi_type_void;
+  ffi_type* rtype_ = ffi().type_void;
 };
 
 bool callLibrary(TPSExec& exec, TPSExternalProcRec& proc, TPSStack&, TPSStack& stack) {

@@ -11,6 +11,9 @@
 // gives the same value, checked like any other when it is used.
 #pragma once
 
+#include <span>
+#include <string_view>
+
 namespace ostrel::front {
 class TPSPascalCompiler;
 }
@@ -27,6 +30,9 @@ struct ClassesImportOptions {
 
 // Declares the types, constants and classes to a compiler that is compiling.
 void RegisterClassesCompileTime(front::TPSPascalCompiler& compiler, const ClassesImportOptions& options = {});
+// Every name the compile-time side declares that a script can write at the top: classes, types,
+// enumerated values, constants and routines (their members are reached through these).
+std::span<const std::string_view> ClassesNames();
 // Adds the classes and their members to the run-time class importer.
 void RegisterClassesRuntime(vm::TPSRuntimeClassImporter& importer, const ClassesImportOptions& options = {});
 // Binds the routines behind exceptions in Delphi form (ExceptObject and what `raise X` calls) in

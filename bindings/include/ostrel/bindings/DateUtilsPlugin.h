@@ -2,7 +2,7 @@
 
 // The date and time routines (EncodeDate, DecodeTime, Now, FormatDateTime, ...) as a plug-in of the
 // script component, registered when the compiler reads the standard unit, so every script has
-// them. Values are TDateTime (days since 1899-12-30, the fraction the time of day); texts follow
+// them (each one a script names; see TPSScript::DeclareOnDemand). Values are TDateTime (days since 1899-12-30, the fraction the time of day); texts follow
 // the regional settings of ostrel/platform/FormatSettings.h.
 //
 // Failures are script exceptions: "Invalid argument to date encode" / "... time encode" for a

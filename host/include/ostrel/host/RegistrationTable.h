@@ -71,6 +71,10 @@ void registerFallbackTypes(front::TPSPascalCompiler& compiler);
 // no later row is registered.
 void registerHostFunctions(script::TPSScript& script);
 
+// Whether the script can name a function row with a binder whose declaration names any of `types`
+// (a parameter or result type; any letter case): registering that row needs those types.
+bool namesRoutineUsing(const script::TPSScript& script, std::span<const std::string_view> types);
+
 // Registers the constants the script can name, in table order, with their values.
 void registerHostConstants(script::TPSScript& script, const ConstantContext& context);
 

@@ -1,8 +1,9 @@
-// Small operating-system facts: clock, GUIDs, user and computer names.
+// Small operating-system facts: clock, GUIDs, user and computer names; standard error.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace ostrel::platform {
 
@@ -18,5 +19,9 @@ std::string userName();
 
 // Host name of the machine ("" when it cannot be determined).
 std::string computerName();
+
+// Writes `text` to standard error as it is, at once. The runtime's messages go through here rather
+// than std::cerr: iostreams would be set up (their locales and eight streams) on every start.
+void writeStandardError(std::string_view text);
 
 }  // namespace ostrel::platform

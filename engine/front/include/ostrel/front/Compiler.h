@@ -161,6 +161,10 @@ class TPSPascalCompiler {
       OnFunctionEnd;
   std::function<bool(TPSPascalCompiler&)> OnBeforeOutput;
   std::function<void(TPSPascalCompiler&)> OnBeforeCleanup;
+  // Whether the text about to be compiled can name `identifier` (any letter case). When set, the
+  // predefined routines and constants that the text cannot name, and that the compiler does not
+  // call by itself, are left undeclared: what the text can use stays the same, at less cost.
+  std::function<bool(TPSPascalCompiler&, std::string_view identifier)> OnCanName;
 
   // ---- Messages made by the compiler and its callbacks --------------------------------------------
 
@@ -479,6 +483,10 @@ class TPSPascalCompiler {
   std::uint32_t AddExternalProc(TPSRegProc& proc);
   TPSRegProc* NewMemberProc(std::string importDecl, TPSParametersDecl decl);
   void RegisterPredefined();
+  // Whether the text can name `identifier` (OnCanName; true without it).
+  bool TextCanName(std::string_view identifier);
+  // RegisterProc for a predefined routine the text can name, else nothing (null).
+  TPSRegProc* RegisterPredefinedProc(std::string_view declaration, ParamStyle style);
 
   // Per compile.
   TPSPascalParser scriptParser_;

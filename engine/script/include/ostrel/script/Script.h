@@ -90,8 +90,9 @@ class TPSScript {
   // Plug-ins in the order their hooks run; not owned.
   std::vector<TPSPlugin*> Plugins;
   // When set, a compile declares and binds only what the script's text can name: plug-ins whose
-  // NeededBy says no, and host routines the host leaves out by asking Names, cost nothing. Hosts
-  // with large libraries start much faster; what a script can use stays the same.
+  // NeededBy says no, host routines the host leaves out by asking Names, and the compiler's
+  // predefined routines and constants the text cannot name cost nothing. Hosts with large
+  // libraries start much faster; what a script can use stays the same.
   bool DeclareOnDemand = false;
 
   // ---- Events -----------------------------------------------------------------------------------

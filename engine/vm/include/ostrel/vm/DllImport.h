@@ -13,7 +13,9 @@
 // is touched until the first call, and a missing library or function makes that call fail with
 // "Could not call proc". An executor loads each library (by name, exact bytes) once and keeps it
 // until it unloads; `UnloadDll(name)` unloads it at once and clears the functions bound to it, so
-// the next call loads it again. After every call the C library's `errno` is kept for
+// the next call loads it again. libffi itself is opened when the first function is bound (a script
+// that imports nothing never loads it); without it every binding fails as a missing function does.
+// After every call the C library's `errno` is kept for
 // `DllGetLastError` (it is cleared before the call, so 0 means the function set none).
 //
 // How script values cross (by value / var parameter / result):
