@@ -108,6 +108,16 @@ if(OSTREL_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Programs carry their own copy of the C++ runtime: loading it as a shared library costs about
+# 2 ms of relocation at every start, as much as the rest of an empty script's run. The desktop
+# module and Qt keep the shared one; they meet our code only through the exported component
+# layer, and an exception that crosses is caught on one side and thrown again on the other (the
+# widget-set tests raise through it). The sanitizer runtime intercepts the C++ runtime's throw,
+# which it can only do in the shared library.
+if(NOT OSTREL_SANITIZE)
+  add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-static-libstdc++>)
+endif()
+
 # ostrel_desktop_host(TARGET): a program that loads the desktop module (ui/qt) exports the
 # component layer's symbols, which the module calls back into; nothing else is exported.
 function(ostrel_desktop_host target)
