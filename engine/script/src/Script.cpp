@@ -1,5 +1,6 @@
 #include "ostrel/script/Script.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstring>
@@ -169,40 +170,33 @@ void CollectWords(std::string_view text, WordSet& words) {
 
 }  // namespace
 
+namespace {
+
+char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+uint64_t lengthBit(std::size_t length) { return uint64_t{1} << std::min<std::size_t>(length, 63); }
+uint64_t initialBit(char c) { return uint64_t{1} << (static_cast<unsigned char>(upperAscii(c)) & 63); }
+
+}  // namespace
+
 bool TPSScript::Names(std::string_view identifier) const {
   if (namesEverything_) return true;
+  if (identifier.empty() || (wordLengths_ & lengthBit(identifier.size())) == 0 ||
+      (wordInitials_ & initialBit(identifier[0])) == 0)
+    return false;
   // Plug-ins ask for hundreds of names on every compile: upper-cased on the stack, not the heap.
-  char buffer[128] = {};
+  char buffer[128];
   std::string longName;
   char* upper = buffer;
   if (identifier.size() > sizeof buffer) {
     longName.resize(identifier.size());
     upper = longName.data();
   }
-  for (std::size_t i = 0; i < identifier.size(); ++i)
-    upper[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(identifier[i])));
+  for (std::size_t i = 0; i < identifier.size(); ++i) upper[i] = upperAscii(identifier[i]);
   return words_.contains(std::string_view(upper, identifier.size()));
 }
 
 bool TPSScript::NamesAny(std::span<const std::string_view> names) const {
-  if (namesEverything_) return true;
-  // A short script (most are) holds a few words: compare those with the library's names rather
-  // than look up each of its hundreds of names.
-  if (words_.size() <= 16) {
-    const auto sameName = [](std::string_view name, const std::string& upperWord) {
-      if (name.size() != upperWord.size()) return false;
-      for (std::size_t i = 0; i < name.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(name[i])) != static_cast<unsigned char>(upperWord[i])) return false;
-      return true;
-    };
-    for (const std::string& word : words_)
-      for (std::string_view name : names)
-        if (sameName(name, word)) return true;
-    return false;
-  }
-  for (std::string_view name : names)
-    if (Names(name)) return true;
-  return false;
+  return std::any_of(names.begin(), names.end(), [this](std::string_view name) { return Names(name); });
 }
 
 bool TPSScript::Compile() {
@@ -224,7 +218,14 @@ bool TPSScript::Compile() {
   // gets everything.
   constexpr std::size_t kLongestScannedText = 256 * 1024;
   namesEverything_ = !DeclareOnDemand || text.size() > kLongestScannedText;
-  if (!namesEverything_) CollectWords(text, words_);
+  wordLengths_ = wordInitials_ = 0;
+  if (!namesEverything_) {
+    CollectWords(text, words_);
+    for (const std::string& word : words_) {
+      wordLengths_ |= lengthBit(word.size());
+      wordInitials_ |= initialBit(word[0]);
+    }
+  }
   activePlugins_.clear();
   for (TPSPlugin* plugin : Plugins)
     if (namesEverything_ || plugin->NeededBy(*this)) activePlugins_.push_back(plugin);

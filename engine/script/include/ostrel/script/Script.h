@@ -190,6 +190,10 @@ class TPSScript {
     std::size_t operator()(std::string_view word) const { return std::hash<std::string_view>()(word); }
   };
   std::unordered_set<std::string, WordHash, std::equal_to<>> words_;
+  // Which lengths (63 for longer) and which initials the words have: most names a plug-in asks
+  // about are ruled out by these alone.
+  uint64_t wordLengths_ = 0;
+  uint64_t wordInitials_ = 0;
 };
 
 // The script lines joined as the compiler reads them: each line followed by LF.
