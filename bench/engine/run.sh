@@ -29,17 +29,23 @@ expected=$(lua5.4 "$work/big.lua")
 [ "$("$tool" run "$work/big.pas")" = "$expected" ] || { echo "error: our result differs from Lua's" >&2; exit 1; }
 
 echo "== start-up: a script that does nothing (our side: the runtime program with every host function)"
-hyperfine --warmup 3 --runs 30 --style none --export-json "$work/startup.json" -N \
+# The same script bound to a copy of the runtime: it must start within a millisecond of the above.
+cat "$ostrel" "$work/empty.ostr" > "$work/bound"
+chmod +x "$work/bound"
+hyperfine --warmup 10 --runs 100 --style none --export-json "$work/startup.json" -N \
   -n "ostrel:startup" "$ostrel $work/empty.ostr" \
+  -n "bound:startup" "$work/bound" \
   -n "lua:startup" "lua5.4 -e ''" \
   -n "python:startup" "$python -c pass" >/dev/null
 python3 "$here/bench/report.py" "$work/startup.json"
 # The runtime's own target for an empty script.
 python3 - "$work/startup.json" <<'PY'
 import json, sys
-ours = next(r for r in json.load(open(sys.argv[1]))["results"] if r["command"] == "ostrel:startup")
-ms = ours["median"] * 1000
+results = {r["command"]: r["median"] * 1000 for r in json.load(open(sys.argv[1]))["results"]}
+ms, bound = results["ostrel:startup"], results["bound:startup"]
 print("empty-script start-up %.1f ms (median; target 5 ms: %s)" % (ms, "met" if ms <= 5 else "missed"))
+print("bound program %.1f ms, %+.1f ms from the script run by name (target within 1 ms: %s)"
+      % (bound, bound - ms, "met" if bound - ms <= 1 else "missed"))
 PY
 # Instructions executed, steadier than time on a busy machine: an empty script, one that names a
 # form class (the desktop classes are declared then, though no window opens), Lua's empty chunk.

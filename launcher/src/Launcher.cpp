@@ -122,7 +122,7 @@ int runBound(const ScriptHostFactory& makeHost) {
   for (int attempt = 0; attempt < kAttempts && !temp.valid(); ++attempt) {
     tempName = platform::tempFolder() + baseNameWithoutExtension(exe) + std::to_string(platform::tickCountMs()) +
                platform::newGuidText() + ".~scr";
-    if (platform::createExclusiveFile(tempName, error)) temp = platform::TempFile(tempName);
+    if (platform::createExclusiveFile(tempName, error, payloadText)) temp = platform::TempFile(tempName);
   }
   if (!temp.valid()) {
     platform::writeStandardError("ostrel: cannot create the temporary script file: " + error + "\n");
@@ -130,10 +130,6 @@ int runBound(const ScriptHostFactory& makeHost) {
   }
   // A run stopped from outside (a terminal's Ctrl+C, a closed terminal, kill) takes the file too.
   const platform::RemovedOnTerminationSignals removedOnSignals(temp.path());
-  if (!platform::replaceFileContents(temp.path(), payloadText, error)) {
-    platform::writeStandardError("ostrel: cannot write the temporary script file: " + error + "\n");
-    return kExitLauncherFailed;
-  }
 
   auto host = makeHost();
   std::vector<std::string> lines = readScriptLines(temp.path());

@@ -105,14 +105,9 @@ bool copyOver(int from, int to, int& err) {
       return false;
     }
     if (n == 0) break;
-    for (ssize_t done = 0; done < n;) {
-      const ssize_t w = ::write(to, buffer + done, static_cast<size_t>(n - done));
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) {
-        err = w < 0 ? errno : ENOSPC;
-        return false;
-      }
-      done += w;
+    if (!writeAll(to, std::string_view(buffer, static_cast<size_t>(n)))) {
+      err = errno;
+      return false;
     }
     size += n;
   }
@@ -200,13 +195,7 @@ ReplacementFile& ReplacementFile::operator=(ReplacementFile&& other) noexcept {
 ReplacementFile::~ReplacementFile() { discard(); }
 
 bool ReplacementFile::write(std::string_view bytes, std::string& error) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return fail(error, n < 0 ? errno : ENOSPC);
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
+  return writeAll(fd_, bytes) || fail(error, errno);
 }
 
 bool ReplacementFile::commit(std::string& error) {

@@ -23,14 +23,22 @@ std::string tempFolder() {
   return folder;
 }
 
-bool createExclusiveFile(const std::string& path, std::string& error) {
+bool createExclusiveFile(const std::string& path, std::string& error, std::string_view contents) {
   // O_EXCL also refuses a symbolic link planted under the name, whether or not it dangles.
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) {
     error = path + ": " + std::strerror(errno);
     return false;
   }
-  ::close(fd);
+  // The file is new and this process's alone: written straight, no sibling and no sync needed.
+  int err = writeAll(fd, contents) ? 0 : errno;
+  if (::close(fd) != 0 && err == 0) err = errno;
+  if (err != 0) {
+    ::unlink(path.c_str());
+    error = path + ": " + std::strerror(err);
+    errno = err;
+    return false;
+  }
   return true;
 }
 

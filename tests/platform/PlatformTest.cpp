@@ -83,6 +83,28 @@ TEST(TempFile, ExclusiveCreationRefusesExistingNamesAndLinks) {
   EXPECT_EQ(readFile(dir.file("taken")), "keep");
 }
 
+TEST(TempFile, ExclusiveCreationWritesTheContentsOrLeavesNothing) {
+  ScratchFolder dir;
+  std::string error;
+  ASSERT_TRUE(pf::createExclusiveFile(dir.file("script.~scr"), error, "[Script]\r\nCount=0\r\n")) << error;
+  EXPECT_EQ(readFile(dir.file("script.~scr")), "[Script]\r\nCount=0\r\n");
+  EXPECT_EQ(modeOf(dir.file("script.~scr")) & 0777, 0600u);
+
+  // A disk that fills up half-way: the reason, and no half-written file left behind.
+  auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+  rlimit saved{};
+  ::getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit small = saved;
+  small.rlim_cur = 16;
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  const bool ok = pf::createExclusiveFile(dir.file("big.~scr"), error, std::string(4096, 'x'));
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::signal(SIGXFSZ, oldHandler);
+  EXPECT_FALSE(ok);
+  EXPECT_NE(error.find("big.~scr"), std::string::npos) << error;
+  EXPECT_FALSE(std::filesystem::exists(dir.file("big.~scr")));
+}
+
 TEST(System, GuidsAreBracedUpperCaseVersion4AndDistinct) {
   const std::regex form(R"(\{[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\})");
   std::set<std::string> seen;

@@ -24,4 +24,8 @@ std::string computerName();
 // than std::cerr: iostreams would be set up (their locales and eight streams) on every start.
 void writeStandardError(std::string_view text);
 
+// Writes all of `bytes` to the file descriptor, going on after short and interrupted writes;
+// false with errno set when it cannot (ENOSPC for a write that wrote nothing).
+bool writeAll(int fd, std::string_view bytes);
+
 }  // namespace ostrel::platform

@@ -10,9 +10,10 @@ namespace ostrel::platform {
 // $TMPDIR when it names an existing folder, else "/tmp"; always with a trailing "/".
 std::string tempFolder();
 
-// Creates `path` as a new empty file with mode 0600, failing (false, error set) when anything
-// of that name already exists; a link planted under the name is never followed.
-bool createExclusiveFile(const std::string& path, std::string& error);
+// Creates `path` as a new file with mode 0600 holding `contents`, failing (false, error set) when
+// anything of that name already exists; a link planted under the name is never followed. A file
+// that cannot be written whole is removed again.
+bool createExclusiveFile(const std::string& path, std::string& error, std::string_view contents = {});
 
 // A temporary file owned by its scope: removed by the destructor unless released.
 class TempFile {
