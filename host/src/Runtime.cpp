@@ -115,8 +115,8 @@ void TfrmRuntime::resolveMainFolder() {
   }
 }
 
-bool TfrmRuntime::RunScript(const std::vector<std::string>& lines) {
-  sysScript.Script = lines;
+bool TfrmRuntime::RunScript(std::vector<std::string> lines) {
+  sysScript.Script = std::move(lines);
   resolveMainFolder();
 
   const bool compiled = sysScript.Compile();

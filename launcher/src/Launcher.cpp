@@ -34,8 +34,8 @@ void prepareConfigFile(ScriptHost& host) {
   host.setConfigFile(config);
 }
 
-int finishRun(ScriptHost& host, const std::vector<std::string>& lines) {
-  const bool ranToEnd = host.RunScript(lines);
+int finishRun(ScriptHost& host, std::vector<std::string> lines) {
+  const bool ranToEnd = host.RunScript(std::move(lines));
   // Messages stays the compiler's report; a run-time error is told on standard error, so a user
   // in a terminal or a log sees why the run stopped.
   if (const std::string error = host.RunTimeError(); !error.empty()) platform::writeStandardError(error + "\n");
@@ -57,7 +57,7 @@ int runFile(const std::string& scriptFile, const ScriptHostFactory& makeHost) {
   std::vector<std::string> lines = readScriptLines(scriptFile);
   host->setMainFileName(scriptFile);
   for (std::string& line : lines) line = repairUtf8(line);
-  return finishRun(*host, lines);
+  return finishRun(*host, std::move(lines));
 }
 
 // Splits a payload into lines as a text stream reads them: a line ends at CR LF, LF or a lone
@@ -136,7 +136,7 @@ int runBound(const ScriptHostFactory& makeHost) {
   host->setMainFileName(temp.path());
   host->setScriptFileName(exe);
   prepareConfigFile(*host);
-  return finishRun(*host, lines);
+  return finishRun(*host, std::move(lines));
 }
 
 }  // namespace

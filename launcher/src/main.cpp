@@ -15,7 +15,7 @@ class RuntimeHost final : public ostrel::launcher::ScriptHost {
     ostrel::host::setScriptTextFileName(path);
   }
   void setConfigFile(const std::string& path) override { form_.ConfigFile = path; }
-  bool RunScript(const std::vector<std::string>& lines) override { return form_.RunScript(lines); }
+  bool RunScript(std::vector<std::string> lines) override { return form_.RunScript(std::move(lines)); }
   std::string Messages() const override { return form_.Messages; }
   std::string RunTimeError() const override { return form_.RunTimeErrorLine(); }
 

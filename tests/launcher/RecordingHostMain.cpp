@@ -29,7 +29,7 @@ public:
   void setMainFileName(const std::string& path) override { mainFile_ = path; record("MainFileName=" + path); }
   void setConfigFile(const std::string& path) override { record("ConfigFile=" + path); }
 
-  bool RunScript(const std::vector<std::string>& lines) override {
+  bool RunScript(std::vector<std::string> lines) override {
     struct stat st {};
     if (::stat(mainFile_.c_str(), &st) == 0)
       record("main file mode=" + std::to_string(st.st_mode & 0777));

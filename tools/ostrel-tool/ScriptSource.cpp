@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <exception>
 
 #include "ostrel/launcher/Launcher.h"
@@ -13,6 +14,7 @@ namespace {
 
 std::vector<std::string> splitLines(const std::string& text) {
   std::vector<std::string> lines;
+  lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
   std::size_t i = 0;
   while (i < text.size()) {
     std::size_t end = i;

@@ -73,7 +73,7 @@ void printMessages(const TfrmRuntime& form, const std::string& path) {
 int compile(TfrmRuntime& form, const std::string& path) {
   std::vector<std::string> lines;
   if (!prepare(form, path, lines)) return kUsage;
-  form.sysScript.Script = lines;
+  form.sysScript.Script = std::move(lines);
   const bool ok = form.sysScript.Compile();
   printMessages(form, path);
   return ok ? kOk : kScriptFailed;
@@ -105,7 +105,7 @@ int run(const std::string& path) {
   TfrmRuntime form;
   std::vector<std::string> lines;
   if (!prepare(form, path, lines)) return kUsage;
-  const bool ok = form.RunScript(lines);
+  const bool ok = form.RunScript(std::move(lines));
   if (!form.Messages.empty()) printMessages(form, path);
   if (const std::string error = form.RunTimeErrorLine(); !error.empty()) std::fprintf(stderr, "%s\n", error.c_str());
   // One line per entry: on a terminal an LF after each reads better than the LF before each.

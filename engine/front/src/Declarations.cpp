@@ -804,6 +804,10 @@ bool TPSPascalCompiler::CompileRoutineBody(TPSInternalProcedure& proc, std::uint
   if (!ok) return false;
   if (!ResolveLabels(proc)) return false;
   HintUnusedLocals(proc);
+  // The routine is complete: what its code and its temporaries grew into is room no one will use,
+  // thousands of times over in a long script.
+  proc.Data.shrink_to_fit();
+  proc.ProcVars.shrink_to_fit();
   return true;
 }
 

@@ -85,6 +85,7 @@ void TPSPreProcessor::PreProcess(const std::string& fileName, std::string& outpu
   defineStates_.clear();
   currentDefines_.insert(currentDefines_.end(), defines_.begin(), defines_.end());
   std::string out;
+  out.reserve(mainFile_.size());
   IntPreProcess(0, std::string(), fileName, Place{fileName, 0, 1, 1}, out);
   if (!defineStates_.empty()) Fail(defineStates_.back().Opened, std::string(kDefineNotClosed));
   output = std::move(out);

@@ -52,7 +52,10 @@ class TPSScript::Executor final : public vm::TPSExec {
 };
 
 std::string JoinLines(const std::vector<std::string>& lines) {
+  std::size_t size = 0;
+  for (const std::string& line : lines) size += line.size() + 1;
   std::string text;
+  text.reserve(size);
   for (const std::string& line : lines) {
     text += line;
     text += '\n';

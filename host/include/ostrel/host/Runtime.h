@@ -59,7 +59,7 @@ class TfrmRuntime {
   // Compiles and runs `lines`. Afterwards Messages holds every compiler message when the compile
   // failed, the warnings and hints when a clean compile was followed by a failed run, and nothing
   // otherwise. True when the script compiled and ran to its end.
-  bool RunScript(const std::vector<std::string>& lines);
+  bool RunScript(std::vector<std::string> lines);
 
   // The line that tells a user in a terminal or a log why the last run stopped:
   // "<file>:<row>:<col>: run-time error: <text>", the file being the script file (scr_Filename)

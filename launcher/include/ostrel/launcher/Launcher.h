@@ -29,7 +29,7 @@ public:
   virtual void setConfigFile(const std::string& path) = 0;
   // Compiles and runs the lines (an entry may hold line breaks of its own: a run of empty lines
   // comes as one entry); true when the script ran to its end.
-  virtual bool RunScript(const std::vector<std::string>& lines) = 0;
+  virtual bool RunScript(std::vector<std::string> lines) = 0;
   // The compiler's messages to show after the run; empty when there is nothing to report.
   virtual std::string Messages() const = 0;
   // The one line that says why the run stopped at a run-time error (where and what); empty when
