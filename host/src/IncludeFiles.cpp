@@ -3,8 +3,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "ZlibLibrary.h"
 #include "ostrel/platform/Files.h"
+#include "ostrel/storage/Compression.h"
+#include "ostrel/storage/FileError.h"
 
 namespace ostrel::host {
 namespace {
@@ -72,24 +73,14 @@ std::string includePath(std::string_view fileName, std::string_view folder) {
 }
 
 std::string inflateDscInclude(std::string_view compressed, std::string_view fileName) {
-  z_stream zs{};
-  if (inflateInit(&zs) != Z_OK) throw EIncludeError("Unable to unpack include file " + std::string(fileName));
   std::string text;
-  char buffer[16384];
-  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data()));
-  zs.avail_in = static_cast<uInt>(compressed.size());
-  int rc;
-  do {
-    zs.next_out = reinterpret_cast<Bytef*>(buffer);
-    zs.avail_out = sizeof buffer;
-    rc = inflate(&zs, Z_NO_FLUSH);
-    text.append(buffer, sizeof buffer - zs.avail_out);
-  } while (rc == Z_OK);
-  const bool complete = rc == Z_STREAM_END;
-  inflateEnd(&zs);
-  // A stream that ends early, has a bad header or checksum, or is followed by other bytes.
-  if (!complete || zs.avail_in != 0)
-    throw EIncludeError("Include file " + std::string(fileName) + " is not a valid compressed file");
+  bool whole;
+  try {
+    whole = storage::inflateWholeStream(compressed, text);
+  } catch (const storage::FileError&) {
+    throw EIncludeError("Unable to unpack include file " + std::string(fileName));
+  }
+  if (!whole) throw EIncludeError("Include file " + std::string(fileName) + " is not a valid compressed file");
   return withCrLfLines(text);
 }
 

@@ -151,4 +151,24 @@ std::string iniCompress(const std::string& Orig, const std::string& Fname) {
   return Orig;
 }
 
+bool inflateWholeStream(std::string_view compressed, std::string& output) {
+  Inflater inflater(ZlibWrapper::Zlib);
+  std::span<const char> in(compressed.data(), compressed.size());
+  char buffer[16384];
+  output.clear();
+  try {
+    for (;;) {
+      std::span<char> out(buffer, sizeof buffer);
+      const std::size_t before = in.size();
+      const bool ended = inflater.step(in, out, true);
+      const std::size_t produced = sizeof buffer - out.size();
+      output.append(buffer, produced);
+      if (ended) return in.empty();
+      if (produced == 0 && in.size() == before) return false;  // the input ends inside the stream
+    }
+  } catch (const FileError&) {
+    return false;  // a bad header, block or checksum
+  }
+}
+
 }  // namespace ostrel::storage

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace ostrel::storage {
 
@@ -21,6 +22,9 @@ void fileCompress(const std::string& fname, const std::string& OutFile);
 // Writes OutFile with the bytes of the zlib stream in fname (bytes after the stream are ignored).
 // Raises when fname cannot be read or the stream is corrupt or incomplete.
 void fileDecompress(const std::string& fname, const std::string& OutFile);
+// Unpacks one zlib stream held in memory into output: false when the stream is corrupt, ends
+// early or is followed by other bytes. Raises FileError when zlib cannot start (no memory).
+bool inflateWholeStream(std::string_view compressed, std::string& output);
 
 // The compressed-INI form: INI text stored as one zlib stream (level 9).
 //
