@@ -1,5 +1,6 @@
 // The compiler and the loader on one large program (bench/gen_program.py writes it): compile speed
-// in source lines per second, and the time to load the compiled container into an executor.
+// in source lines per second, the time to load the compiled container into an executor, and a run
+// with the memory its internal form of each routine takes.
 //   ostrel_engine_bench PROGRAM.pas [--benchmark_filter=Load]
 #include <benchmark/benchmark.h>
 
@@ -51,8 +52,27 @@ void Load(benchmark::State& state) {
   state.counters["container_bytes"] = static_cast<double>(compiled.Container.size());
 }
 
+// Runs the program: the time, and what the executor's internal form of each routine costs.
+void Run(benchmark::State& state) {
+  const ostrel::conformance::CompileOutcome compiled = ostrel::conformance::compileScript(programText);
+  if (!compiled.Ok) {
+    state.SkipWithError("the program does not compile");
+    return;
+  }
+  for (auto _ : state) {
+    const ostrel::conformance::RunOutcome run = ostrel::conformance::runContainer(compiled.Container, writeLn);
+    if (!run.Ok || run.TranslatedProcs == 0) {
+      state.SkipWithError("the program does not run");
+      return;
+    }
+    state.counters["routines"] = static_cast<double>(run.TranslatedProcs);
+    state.counters["bytes_per_routine"] = static_cast<double>(run.TranslatedBytes) / static_cast<double>(run.TranslatedProcs);
+  }
+}
+
 BENCHMARK(Compile)->Unit(benchmark::kMillisecond);
 BENCHMARK(Load)->Unit(benchmark::kMillisecond);
+BENCHMARK(Run)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

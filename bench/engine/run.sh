@@ -76,7 +76,7 @@ hyperfine --warmup 1 --runs 10 --style none --export-json "$work/compile.json" \
 python3 "$here/bench/report.py" "$work/compile.json"
 
 echo
-echo "== in-process compile speed and load time"
+echo "== in-process compile speed, load time, and a run with the memory of each translated routine"
 "$build/bench/engine/ostrel_engine_bench" "$work/big.pas" --benchmark_repetitions=5 \
   --benchmark_report_aggregates_only=true 2>/dev/null | grep -E "median|Benchmark"
 

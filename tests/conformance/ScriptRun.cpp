@@ -94,6 +94,8 @@ RunOutcome runContainer(const std::string& container, const LineSink& writeLnSin
   } else if (!out.Ok) {
     out.ErrorText = exec.ExceptionText();
   }
+  out.TranslatedProcs = exec.TranslatedProcCount();
+  out.TranslatedBytes = exec.TranslatedBytes();
   exec.Unload();  // before the bindings go
   return out;
 }

@@ -53,6 +53,9 @@ struct RunOutcome {
   bool Ok = false;          // ran to its end without an unhandled error
   std::string ErrorText;    // the load error or the unhandled run-time error
   bool HitInstructionLimit = false;
+  // The executor's internal form of the procedures that ran (TPSExec::TranslatedBytes).
+  size_t TranslatedProcs = 0;
+  size_t TranslatedBytes = 0;
 };
 
 // Binds what the extra declarations need in the executor, before it loads the container, and

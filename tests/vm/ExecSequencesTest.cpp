@@ -200,6 +200,18 @@ var 0
   EXPECT_EQ(Int(0), 1);
 }
 
+TEST_F(Sequences, CallsReturnIntoAProcedureTooLongForItsPositionTable) {
+  // Past 65535 instructions a procedure's positions are searched rather than looked up; a call
+  // near each end returns to the instruction after it.
+  std::string text = "main 0\ntype 0 S32\nproc 0 internal\n  Call 1\n";
+  for (int i = 0; i < 70000; ++i) text += "  Inc G0\n";
+  text += "  Call 1\n  Calc Add G0, 0:100000\n  Return\nproc 1 internal\n  Inc G1\n  Return\nvar 0\nvar 0\n";
+  Load(text);
+  EXPECT_TRUE(Run().ok);
+  EXPECT_EQ(Int(0), 170000);
+  EXPECT_EQ(Int(1), 2);
+}
+
 // ---- Sequences run as one step against the same code run one instruction at a time ----------
 
 // Everything a run leaves behind that a caller can see.

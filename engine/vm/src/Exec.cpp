@@ -29,6 +29,19 @@ TPSExec::~TPSExec() {
   TPSExec::Unload();
 }
 
+size_t TPSExec::TranslatedProcCount() const {
+  size_t count = 0;
+  for (const auto& tp : translated_) count += tp != nullptr && !tp->runs.empty();
+  return count;
+}
+
+size_t TPSExec::TranslatedBytes() const {
+  size_t total = translated_.capacity() * sizeof(translated_[0]);
+  for (const auto& tp : translated_)
+    if (tp != nullptr) total += tp->bytes();
+  return total;
+}
+
 void TPSExec::Unload() {
   if (inRun_) return;  // rule 5
   loadToken_.reset();

@@ -5,10 +5,11 @@
 // resolved to their addresses and jump and try targets resolved to XIns pointers. A run is a
 // straight sequence from one code position to the next instruction that ends the flow (or to a
 // position already translated, reached through a Link); runs are allocated once and never move,
-// so XIns pointers stay valid until the executor unloads. `at` maps every code position to the
-// XIns that starts there, so return addresses, pending returns and try positions, which the
-// executor keeps as code positions, find their instruction in one step; a jump into the middle of
-// an instruction simply starts another run there, decoding from that byte as the code says.
+// so XIns pointers stay valid until the executor unloads. `starts` and `startAt` give the XIns
+// that starts at each translated position, so return addresses, pending returns and try
+// positions, which the executor keeps as code positions, find their instruction in two steps; a
+// jump into the middle of an instruction simply starts another run there, decoding from that
+// byte as the code says.
 //
 // Rules that keep this equivalent to decoding as the code runs:
 // 1. Translation never fails and never reports: an instruction that cannot be decoded, or whose
@@ -144,15 +145,33 @@ struct XConst {
   std::string pchar;
 };
 
+struct XRun {
+  std::unique_ptr<XIns[]> ins;
+  size_t count = 0;
+};
+
 struct TPSTranslatedProc {
   const TPSInternalProcRec* proc = nullptr;
   uint32_t procNo = 0;
   uint32_t length = 0;
-  std::vector<const XIns*> at;  // by code position, once translated
-  std::vector<std::unique_ptr<XIns[]>> runs;
+  // The instruction starting at each translated position, in position order, and by position
+  // the number of that entry plus one (0: none): two bytes for each byte of code rather than the
+  // eight of a pointer. A procedure of more than 65535 instructions is searched instead.
+  std::vector<const XIns*> starts;
+  std::vector<uint16_t> startAt;
+  std::vector<XRun> runs;
   std::vector<std::unique_ptr<XConst>> constants;
   std::vector<std::pair<uint32_t, const XIns*>> outOfRange;  // positions past the code
   const XIns* entry = nullptr;  // position 0
+
+  // The instruction that starts at pos; nullptr when none is translated there.
+  const XIns* find(uint32_t pos) const {
+    if (startAt.empty()) return search(pos);
+    return pos < startAt.size() && startAt[pos] != 0 ? starts[startAt[pos] - 1u] : nullptr;
+  }
+  const XIns* search(uint32_t pos) const;
+  // The memory this translation holds, in bytes.
+  size_t bytes() const;
 };
 
 // Positions of a frame's parts: absolute, or one of these.

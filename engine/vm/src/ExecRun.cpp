@@ -218,7 +218,7 @@ public:
 
   // The instruction at pos in tp; nullptr when memory runs out translating it.
   static const XIns* at(TPSExec& ex, TPSTranslatedProc& tp, uint32_t pos) {
-    if (pos < tp.length && tp.at[pos] != nullptr) return tp.at[pos];
+    if (const XIns* x = tp.find(pos)) return x;
     try {
       return translateAt(ex, ex.translated_, tp, pos);
     } catch (const std::bad_alloc&) {
@@ -586,6 +586,7 @@ public:
     makeCurrent(ex, callee);
     return entry;
   }
+
 
   static const XIns* callExternal(TPSExec& ex, const XIns* pc, uint32_t procNo) {
     auto* rec = static_cast<TPSExternalProcRec*>(ex.procs_[procNo].get());
@@ -1353,11 +1354,12 @@ dispatch:
         const auto ra = load<ReturnAddressValue>(s->value());
         if (ra.Proc != nullptr && ra.Proc->ProcNo < ex.translated_.size()) {
           TPSTranslatedProc* tp = ex.translated_[ra.Proc->ProcNo].get();
-          if (tp != nullptr && tp->proc == ra.Proc && ra.Position < tp->length && tp->at[ra.Position] != nullptr) {
+          const XIns* to;
+          if (tp != nullptr && tp->proc == ra.Proc && (to = tp->find(ra.Position)) != nullptr) {
             while (cs.Count() > base) cs.Pop();
             ex.frameBase_ = ra.FrameBase;
             makeCurrent(ex, tp);
-            pc = tp->at[ra.Position];
+            pc = to;
             DISPATCH();
           }
         }

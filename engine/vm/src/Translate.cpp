@@ -20,8 +20,23 @@ std::unique_ptr<TPSTranslatedProc> newTranslatedProc(const TPSInternalProcRec& p
   tp->proc = &proc;
   tp->procNo = procNo;
   tp->length = proc.CodeLength;
-  tp->at.assign(proc.CodeLength, nullptr);
   return tp;
+}
+
+const XIns* TPSTranslatedProc::search(uint32_t pos) const {
+  const auto it = std::lower_bound(starts.begin(), starts.end(), pos,
+                                   [](const XIns* x, uint32_t p) { return x->pos < p; });
+  return it != starts.end() && (*it)->pos == pos ? *it : nullptr;
+}
+
+size_t TPSTranslatedProc::bytes() const {
+  size_t total = sizeof *this + starts.capacity() * sizeof(const XIns*) + startAt.capacity() * sizeof(uint16_t) +
+                 runs.capacity() * sizeof(XRun) +
+                 constants.capacity() * sizeof(std::unique_ptr<XConst>) +
+                 outOfRange.capacity() * sizeof(outOfRange[0]);
+  for (const XRun& run : runs) total += run.count * sizeof(XIns);
+  for (const auto& c : constants) total += sizeof(XConst) + std::max<uint32_t>(c->type->Size, 1) + c->pchar.capacity();
+  return total;
 }
 
 namespace {
@@ -51,12 +66,15 @@ public:
       : exec_(exec), all_(all), tp_(tp), code_(tp.proc->Code.get(), tp.length) {}
 
   const XIns* at(uint32_t pos) {
+    // By position while this translation runs: what is translated already, then what it adds.
+    at_.assign(tp_.length, nullptr);
+    for (const XIns* x : tp_.starts) at_[x->pos] = x;
     std::vector<uint32_t> queue{pos};
     std::vector<Pending> fixups;
     while (!queue.empty()) {
       const uint32_t p = queue.back();
       queue.pop_back();
-      if (p >= tp_.length || tp_.at[p] != nullptr) continue;
+      if (p >= tp_.length || at_[p] != nullptr) continue;
       translateRun(p, queue, fixups);
     }
     for (const Pending& f : fixups) {
@@ -69,12 +87,22 @@ public:
         f.owner->tr.at[f.slot] = target;
       }
     }
-    return resolved(pos);
+    const XIns* found = resolved(pos);
+    tp_.starts.clear();
+    tp_.startAt.clear();
+    for (const XIns* x : at_)
+      if (x != nullptr) tp_.starts.push_back(x);
+    tp_.starts.shrink_to_fit();
+    if (tp_.starts.size() <= UINT16_MAX) {
+      tp_.startAt.assign(tp_.length, 0);
+      for (size_t i = 0; i < tp_.starts.size(); ++i) tp_.startAt[tp_.starts[i]->pos] = uint16_t(i + 1);
+    }
+    return found;
   }
 
 private:
   const XIns* resolved(uint32_t pos) {
-    if (pos < tp_.length) return tp_.at[pos];
+    if (pos < tp_.length) return at_[pos];
     // One OutOfRange instruction per position past the code, shared by all who jump there.
     for (const auto& [p, ins] : tp_.outOfRange)
       if (p == pos) return ins;
@@ -82,9 +110,10 @@ private:
     run[0].op = xOutOfRange;
     run[0].pos = pos;
     run[0].end = pos;
-    tp_.runs.push_back(std::move(run));
-    tp_.outOfRange.push_back({pos, &tp_.runs.back()[0]});
-    return &tp_.runs.back()[0];
+    const XIns* ins = run.get();
+    tp_.runs.push_back({std::move(run), 1});
+    tp_.outOfRange.push_back({pos, ins});
+    return ins;
   }
 
   void translateRun(uint32_t start, std::vector<uint32_t>& queue,
@@ -106,11 +135,11 @@ private:
         run.push_back(fall);
         break;
       }
-      if (tp_.at[pos] != nullptr) {
+      if (at_[pos] != nullptr) {
         XIns link{};
         link.op = xLink;
         link.pos = link.end = pos;
-        link.target = tp_.at[pos];
+        link.target = at_[pos];
         run.push_back(link);
         break;
       }
@@ -121,14 +150,14 @@ private:
     for (size_t i = 0; i < run.size(); ++i) {
       const XIns& x = block[i];
       // Link instructions share the position of what they link to; they are not its start.
-      if (x.op != xLink && x.pos < tp_.length && tp_.at[x.pos] == nullptr) tp_.at[x.pos] = &block[i];
+      if (x.op != xLink && x.pos < tp_.length && at_[x.pos] == nullptr) at_[x.pos] = &block[i];
     }
     for (const Fixup& f : pending) {
       fixups.push_back({&block[f.ins], f.slot, f.pos});
       queue.push_back(f.pos);
     }
     if (start == 0) tp_.entry = &block[0];
-    tp_.runs.push_back(std::move(block));
+    tp_.runs.push_back({std::move(block), run.size()});
   }
 
   // Decodes the instruction at pos into x; true when nothing falls through to the next one.
@@ -412,6 +441,7 @@ private:
   TranslatedProcs& all_;
   TPSTranslatedProc& tp_;
   std::span<const uint8_t> code_;
+  std::vector<const XIns*> at_;
 };
 
 // Whether two operands name the same plain variable.
@@ -652,7 +682,7 @@ void fuseRun(XIns* run, size_t n) {
 }
 
 const XIns* translateAt(TPSExec& exec, TranslatedProcs& all, TPSTranslatedProc& tp, uint32_t pos) {
-  if (pos < tp.length && tp.at[pos] != nullptr) return tp.at[pos];
+  if (const XIns* x = tp.find(pos)) return x;
   return Translator(exec, all, tp).at(pos);
 }
 

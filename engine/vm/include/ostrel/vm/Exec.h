@@ -105,6 +105,10 @@ public:
   const TPSTypeRec* FirstTypeOfCode(TypeCode code) const;
 
   size_t ProcCount() const { return procs_.size(); }
+  // What the executor's internal form of the procedures run so far costs: the procedures
+  // translated, and the bytes their translations hold.
+  size_t TranslatedProcCount() const;
+  size_t TranslatedBytes() const;
   TPSProcRec* ProcAt(size_t i) const { return i < procs_.size() ? procs_[i].get() : nullptr; }
 
   size_t GlobalCount() const { return globals_.Count(); }
