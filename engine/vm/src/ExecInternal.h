@@ -109,9 +109,11 @@ struct XIns {
   uint32_t pos;     // of the opcode byte
   uint32_t end;     // after the instruction: error position, return position
   uint32_t arg;     // procedure index, type index, Fail error code
-  const XIns* target;      // jump target
-  const TPSTypeRec* type;  // opPushType
-  struct TPSTranslatedProc* callee;  // opCall of an internal procedure
+  union {  // one of these, by the instruction's opcode
+    const XIns* target;                // a jump, Link, opLeave
+    const TPSTypeRec* type;            // opPushType
+    struct TPSTranslatedProc* callee;  // opCall of an internal procedure
+  };
   union {
     XOperand o[3];
     XTry tr;
@@ -133,6 +135,8 @@ inline constexpr uint32_t kExprAssignTo = 2;
 
 // Fail flags (XIns::sub): how the operands before the failure are resolved.
 inline constexpr uint8_t kFailNoDeref = 1;
+
+static_assert(sizeof(XIns) == 144, "an instruction's size shows in every translated routine");
 
 // A constant decoded once for a procedure. Owns the value and a tcPChar constant's characters.
 struct XConst {
