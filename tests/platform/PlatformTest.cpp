@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <set>
 #include <csignal>
@@ -35,6 +36,21 @@ size_t entriesIn(const std::string& folder) {
   size_t n = 0;
   for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(folder)) ++n;
   return n;
+}
+
+// Runs `write` with a file-size limit of 16 bytes, so a longer write fails half-way as on a full
+// disk, even for root (SIGXFSZ ignored meanwhile); what `write` returns.
+bool withFileSizeLimit(const std::function<bool()>& write) {
+  auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+  rlimit saved{};
+  ::getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit small = saved;
+  small.rlim_cur = 16;
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  const bool ok = write();
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::signal(SIGXFSZ, oldHandler);
+  return ok;
 }
 
 }  // namespace
@@ -91,15 +107,8 @@ TEST(TempFile, ExclusiveCreationWritesTheContentsOrLeavesNothing) {
   EXPECT_EQ(modeOf(dir.file("script.~scr")) & 0777, 0600u);
 
   // A disk that fills up half-way: the reason, and no half-written file left behind.
-  auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
-  rlimit saved{};
-  ::getrlimit(RLIMIT_FSIZE, &saved);
-  rlimit small = saved;
-  small.rlim_cur = 16;
-  ::setrlimit(RLIMIT_FSIZE, &small);
-  const bool ok = pf::createExclusiveFile(dir.file("big.~scr"), error, std::string(4096, 'x'));
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  ::signal(SIGXFSZ, oldHandler);
+  const bool ok =
+      withFileSizeLimit([&] { return pf::createExclusiveFile(dir.file("big.~scr"), error, std::string(4096, 'x')); });
   EXPECT_FALSE(ok);
   EXPECT_NE(error.find("big.~scr"), std::string::npos) << error;
   EXPECT_FALSE(std::filesystem::exists(dir.file("big.~scr")));
@@ -162,15 +171,7 @@ TEST(ReplaceFileContents, FailedWriteLeavesTheOldFileAndNoSibling) {
   ScratchFolder dir;
   std::string error;
   writeFile(dir.file("a.ini"), "old");
-  auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
-  rlimit saved{};
-  ::getrlimit(RLIMIT_FSIZE, &saved);
-  rlimit small = saved;
-  small.rlim_cur = 16;
-  ::setrlimit(RLIMIT_FSIZE, &small);
-  bool ok = pf::replaceFileContents(dir.file("a.ini"), std::string(4096, 'x'), error);
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  ::signal(SIGXFSZ, oldHandler);
+  bool ok = withFileSizeLimit([&] { return pf::replaceFileContents(dir.file("a.ini"), std::string(4096, 'x'), error); });
   EXPECT_FALSE(ok);
   EXPECT_EQ(readFile(dir.file("a.ini")), "old");
   EXPECT_NE(error.find("a.ini"), std::string::npos) << error;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -140,6 +139,10 @@ void TPSScript::MapMessagePositions() {
 
 namespace {
 
+char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+uint64_t lengthBit(std::size_t length) { return uint64_t{1} << std::min<std::size_t>(length, 63); }
+uint64_t initialBit(char c) { return uint64_t{1} << (static_cast<unsigned char>(upperAscii(c)) & 63); }
+
 // Every identifier-shaped word of `text`, upper-cased: a superset of the names it can use. Read
 // once per compile over the whole text, so it is kept to a table look-up per character and an
 // allocation per distinct word.
@@ -165,19 +168,10 @@ void CollectWords(std::string_view text, WordSet& words) {
     while (i < text.size() && classOf(i) != kOther) ++i;
     if (kind == kDigit) continue;  // a number's digits and letters ("1E5", "$FF") name nothing
     word.assign(text.substr(start, i - start));
-    for (char& c : word)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    for (char& c : word) c = upperAscii(c);
     if (!words.contains(word)) words.insert(word);
   }
 }
-
-}  // namespace
-
-namespace {
-
-char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-uint64_t lengthBit(std::size_t length) { return uint64_t{1} << std::min<std::size_t>(length, 63); }
-uint64_t initialBit(char c) { return uint64_t{1} << (static_cast<unsigned char>(upperAscii(c)) & 63); }
 
 }  // namespace
 

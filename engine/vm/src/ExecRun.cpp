@@ -587,7 +587,6 @@ public:
     return entry;
   }
 
-
   static const XIns* callExternal(TPSExec& ex, const XIns* pc, uint32_t procNo) {
     auto* rec = static_cast<TPSExternalProcRec*>(ex.procs_[procNo].get());
     ex.currentPos_ = pc->end;
