@@ -20,6 +20,13 @@
 //    cannot be decoded, at the position where decoding stopped.
 // 3. A pooled constant is never written: instructions that change their operand in place check
 //    its type and leave a constant alone, which is what changing a fresh temporary came to.
+// 4. A slot's type is fixed when it is pushed, and the slots above the frame base are pushed and
+//    popped only by the procedure's own instructions (calls and host procedures leave the stack as
+//    they found it). So in a procedure without exception blocks, whose stack nothing cuts back
+//    behind its code, every path from the entry to an instruction leaves the same slots there
+//    when the code is sound; where they agree, an operand naming one gets its type at
+//    translation. The slot itself is still found by index and checked against the stack's
+//    count, so a superinstruction that has not pushed its temporary still fails to resolve it.
 #pragma once
 
 #include <cstdint>
@@ -74,6 +81,7 @@ enum class XMode : uint8_t {
   Static,         // base.addr / base.type: a global's value, a pooled constant or a fixed element
   StaticPointer,  // the same, of a by-reference type (followed at run time where operands are)
   StackLocal,     // base.off: call-stack slot frameBase + off, above the frame base
+  StackTyped,     // StackLocal whose slot has the type base.type on every path (no by-reference type)
   StackParam,     // the same at or below the frame base (parameters, the return address)
   ElemConst,      // element `element` of the variable `base`
   ElemVar,        // element of `base` numbered by the variable `index`
@@ -167,6 +175,7 @@ struct TPSTranslatedProc {
   std::vector<std::unique_ptr<XConst>> constants;
   std::vector<std::pair<uint32_t, const XIns*>> outOfRange;  // positions past the code
   const XIns* entry = nullptr;  // position 0
+  bool slotsTyped = false;      // typeFrameSlots gave operands their slots' types
 
   // The instruction that starts at pos; nullptr when none is translated there.
   const XIns* find(uint32_t pos) const {
@@ -208,6 +217,14 @@ struct TPSExceptionFrame {
 // each sequence below gets the combined operation; the instructions of the sequence stay where
 // they are (the combined one reads them), so every position still starts its own instruction.
 void fuseRun(XIns* run, size_t count);
+// The operation a superinstruction starts with (the operation itself for any other).
+uint16_t singleOp(uint16_t op);
+
+// Once a procedure is translated from its entry: where every path from the entry leaves the same
+// slots above the frame base at an instruction, its StackLocal operands become StackTyped (rule 4).
+// untypeFrameSlots undoes it, for code reached some other way.
+void typeFrameSlots(TPSTranslatedProc& tp);
+void untypeFrameSlots(TPSTranslatedProc& tp);
 
 // Translates the procedure's code starting at `pos` (if not yet done) and returns the
 // instruction there; a position at or past the end gives an OutOfRange instruction for it.

@@ -123,30 +123,6 @@ OSTREL_INLINE int64_t readSmallInt(const void* p, uint8_t c) {
   }
 }
 
-// The operation a superinstruction starts with.
-uint16_t singleOp(uint16_t op) {
-  switch (op) {
-    case xIfCompare:
-    case xIfValue:
-    case xIfNotValue:
-    case xPushAssign: return xPushType;
-    case xCalcGlobal32: return xCalc;
-    case xPushIndex:
-    case xPushExpr: return xPushType;
-    case xCompareBranch:
-    case xCompareFlag: return xCompare;
-    case xPopN: return xPop;
-    case xIncGoto: return xInc;
-    case xGotoReturn: return xGoto;
-    case xCompareInto:
-    case xRangeInto:
-    case xElementRead:
-    case xPointerChain: return xPushType;
-    case xCallBuiltin: return xCallExternal;
-    default: return op;
-  }
-}
-
 OSTREL_INLINE bool intLike(uint8_t c) { return (c >= tcU8 && c <= tcS32) || c == tcS64; }
 OSTREL_INLINE bool charLike(uint8_t c) { return c == tcChar || c == tcWideChar; }
 // Reals of eight bytes (Extended is a Double here).
@@ -705,6 +681,14 @@ public:
     // Tested in the order of how often compiled code uses them: conditional branches predict far
     // better than one indirect jump shared by every operand.
     TIFException e;
+    if (OSTREL_LIKELY(o.mode == XMode::StackTyped)) {
+      // The slot's type is known (rule 4) and is no by-reference type: nothing to follow.
+      const uint32_t i = ex.frameBase_ + o.base.off;
+      if (OSTREL_UNLIKELY(i >= ex.callStack_.Count())) return erOutOfStackRange;
+      r = Ref{ex.callStack_[i]->value(), o.base.type};
+      if (h != nullptr) *h = Holder{i, 0};
+      return ErNoError;
+    }
     if (OSTREL_LIKELY(o.mode == XMode::StackLocal)) {
       e = stackVar<false>(ex, o.base.off, r, h);
     } else if (o.mode == XMode::Static) {

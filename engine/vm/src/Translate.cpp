@@ -67,6 +67,8 @@ public:
 
   const XIns* at(uint32_t pos) {
     // By position while this translation runs: what is translated already, then what it adds.
+    const bool fromEntry = pos == 0 && tp_.runs.empty();
+    const size_t runsBefore = tp_.runs.size();
     at_.assign(tp_.length, nullptr);
     for (const XIns* x : tp_.starts) at_[x->pos] = x;
     std::vector<uint32_t> queue{pos};
@@ -88,6 +90,9 @@ public:
       }
     }
     const XIns* found = resolved(pos);
+    // Code reached other than from the entry may meet the typed code with other slots.
+    if (fromEntry) typeFrameSlots(tp_);
+    else if (tp_.runs.size() != runsBefore) untypeFrameSlots(tp_);
     tp_.starts.clear();
     tp_.startAt.clear();
     for (const XIns* x : at_)
@@ -449,6 +454,7 @@ bool sameVariable(const XOperand& a, const XOperand& b) {
   if (a.mode != b.mode) return false;
   switch (a.mode) {
     case XMode::StackLocal:
+    case XMode::StackTyped:
     case XMode::StackParam: return a.base.off == b.base.off;
     case XMode::Static:
     case XMode::StaticPointer: return a.base.addr == b.base.addr && !a.isConst;
@@ -678,6 +684,30 @@ void fuseRun(XIns* run, size_t n) {
       }
       i = k - 1;
     }
+  }
+}
+
+// The operation a superinstruction starts with.
+uint16_t singleOp(uint16_t op) {
+  switch (op) {
+    case xIfCompare:
+    case xIfValue:
+    case xIfNotValue:
+    case xPushAssign: return xPushType;
+    case xCalcGlobal32: return xCalc;
+    case xPushIndex:
+    case xPushExpr: return xPushType;
+    case xCompareBranch:
+    case xCompareFlag: return xCompare;
+    case xPopN: return xPop;
+    case xIncGoto: return xInc;
+    case xGotoReturn: return xGoto;
+    case xCompareInto:
+    case xRangeInto:
+    case xElementRead:
+    case xPointerChain: return xPushType;
+    case xCallBuiltin: return xCallExternal;
+    default: return op;
   }
 }
 
