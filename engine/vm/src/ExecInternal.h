@@ -103,6 +103,7 @@ struct XOperand {
   uint32_t element;  // ElemConst
   XMode mode;
   bool isConst;      // a pooled constant (Static)
+  uint8_t indexCode; // ElemVar, ElemStatic: the small-integer code of an index slot of known type (rule 4), else 0
 };
 
 struct XTry {

@@ -713,11 +713,10 @@ public:
       e = ErNoError;
     } else if (o.mode == XMode::ElemStatic) {
       // A global static array indexed by an integer variable (the index already 0-based).
-      Ref iv;
-      e = var(ex, o.index, iv, nullptr);
-      if (OSTREL_LIKELY(e == ErNoError && isSmallInt(iv.t->BaseType))) {
+      uint32_t index;
+      e = smallIndex(ex, o, index);
+      if (OSTREL_LIKELY(e == ErNoError)) {
         const auto* a = static_cast<const TPSTypeRec_StaticArray*>(o.base.type);
-        const auto index = uint32_t(readSmallInt(iv.p, iv.t->BaseType));
         if (OSTREL_UNLIKELY(index >= a->ElementCount)) return ErOutOfRange;
         r = Ref{o.base.addr + size_t(index) * a->ElementType->Size, a->ElementType};
         if (h != nullptr) *h = Holder{};
@@ -729,6 +728,24 @@ public:
     }
     if (OSTREL_UNLIKELY(e != ErNoError)) return e;
     if (Follow && r.t->BaseType == tcPointer) return deref(ex.callStack_, r, h);
+    return ErNoError;
+  }
+
+  // The index of an element operand when it is a variable of a small-integer type (the common
+  // case, read without following anything); erInvalidType for anything else, which `element`
+  // then resolves in full, reporting what is wrong.
+  static OSTREL_INLINE TIFException smallIndex(const TPSExec& ex, const XOperand& o, uint32_t& index) {
+    if (o.indexCode != 0) {
+      const uint32_t i = ex.frameBase_ + o.index.off;
+      if (OSTREL_UNLIKELY(i >= ex.callStack_.Count())) return erOutOfStackRange;
+      index = uint32_t(readSmallInt(ex.callStack_[i]->value(), o.indexCode));
+      return ErNoError;
+    }
+    Ref iv;
+    const TIFException e = var(ex, o.index, iv, nullptr);
+    if (e != ErNoError) return e;
+    if (!isSmallInt(iv.t->BaseType)) return erInvalidType;
+    index = uint32_t(readSmallInt(iv.p, iv.t->BaseType));
     return ErNoError;
   }
 
@@ -755,7 +772,10 @@ public:
   static TIFException pick(const TPSExec& ex, const XOperand& o, Ref& r, Holder* h) {
     TIFException e;
     uint32_t index = o.element;
-    if (o.mode != XMode::ElemConst) {
+    if (o.mode != XMode::ElemConst && o.indexCode != 0) {
+      e = smallIndex(ex, o, index);
+      if (e != ErNoError) return e;
+    } else if (o.mode != XMode::ElemConst) {
       Ref iv;
       e = var(ex, o.index, iv, nullptr);
       if (e != ErNoError) return e;

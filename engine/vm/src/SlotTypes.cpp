@@ -119,15 +119,15 @@ private:
   bool failed_ = false;
 };
 
-// The type an operand's slot has in `shape`, when it is known and needs no following.
-const TPSTypeRec* slotType(const XOperand& o, const Shape* shape) {
-  const auto off = int32_t(o.base.off);
+// The type the frame slot at `off` has in `shape`, when it is known and needs no following.
+const TPSTypeRec* slotType(uint32_t off, const Shape* shape) {
+  if (int32_t(off) <= 0) return nullptr;  // a parameter or the return address: pushed by the caller
   for (; shape != nullptr; shape = shape->below) {
-    if (shape->depth == uint32_t(off)) {
+    if (shape->depth == off) {
       const TPSTypeRec* t = shape->type;
       return t != nullptr && t->BaseType != tcPointer && t->BaseType != tcReturnAddress ? t : nullptr;
     }
-    if (shape->depth < uint32_t(off)) break;
+    if (shape->depth < off) break;
   }
   return nullptr;
 }
@@ -145,11 +145,18 @@ void typeFrameSlots(TPSTranslatedProc& tp) {
       if (x.op == xPushTry || !w.shapeAt(&x, shape)) continue;
       for (uint8_t k = 0; k < x.count && k < 3; ++k) {
         XOperand& o = x.o[k];
-        if (o.mode != XMode::StackLocal) continue;
-        if (const TPSTypeRec* t = slotType(o, shape)) {
-          o.mode = XMode::StackTyped;
-          o.base.type = t;
-          tp.slotsTyped = true;
+        if (o.mode == XMode::StackLocal) {
+          if (const TPSTypeRec* t = slotType(o.base.off, shape)) {
+            o.mode = XMode::StackTyped;
+            o.base.type = t;
+            tp.slotsTyped = true;
+          }
+        } else if ((o.mode == XMode::ElemVar || o.mode == XMode::ElemStatic) && o.index.type == nullptr) {
+          const TPSTypeRec* t = slotType(o.index.off, shape);
+          if (t != nullptr && t->BaseType >= tcU8 && t->BaseType <= tcS32) {
+            o.indexCode = t->BaseType;
+            tp.slotsTyped = true;
+          }
         }
       }
     }
@@ -164,6 +171,7 @@ void untypeFrameSlots(TPSTranslatedProc& tp) {
       if (x.op == xPushTry) continue;
       for (uint8_t k = 0; k < x.count && k < 3; ++k) {
         XOperand& o = x.o[k];
+        o.indexCode = 0;
         if (o.mode != XMode::StackTyped) continue;
         o.mode = XMode::StackLocal;
         o.base.type = nullptr;
