@@ -1,9 +1,13 @@
 #include "ostrel/platform/System.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <malloc.h>
 #include <pwd.h>
+#include <sys/mman.h>
 #include <sys/random.h>
 #include <time.h>
 #include <unistd.h>
@@ -79,6 +83,22 @@ bool writeAll(int fd, std::string_view bytes) {
 void writeStandardError(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stderr);
   std::fflush(stderr);
+}
+
+void growHeapInLargePages(std::size_t bytes) {
+  constexpr std::uintptr_t kLargePage = std::uintptr_t(2) << 20;
+  // The C library's limit for the threshold; beyond it the call is refused and changes nothing.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TOP_PAD, static_cast<int>(std::min<std::size_t>(bytes, INT_MAX)));
+  mallopt(M_TRIM_THRESHOLD, static_cast<int>(std::min<std::size_t>(bytes * 2, INT_MAX)));
+  const auto before = reinterpret_cast<std::uintptr_t>(::sbrk(0));
+  // An allocation the heap's free top cannot hold makes it grow by that much and the pad.
+  void* volatile probe = std::malloc(kLargePage);
+  const auto after = reinterpret_cast<std::uintptr_t>(::sbrk(0));
+  std::free(probe);
+  const std::uintptr_t start = (before + kLargePage - 1) & ~(kLargePage - 1);
+  if (before != std::uintptr_t(-1) && after > start)
+    ::madvise(reinterpret_cast<void*>(start), after - start, MADV_HUGEPAGE);
 }
 
 }  // namespace ostrel::platform

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <regex>
 #include <set>
@@ -138,6 +141,39 @@ TEST(System, UserAndComputerNamesAreKnown) {
   char host[256] = {};
   ::gethostname(host, sizeof host - 1);
   EXPECT_EQ(pf::computerName(), host);
+}
+
+// The kernel's flags of the mapping that holds `address` ("" when none does).
+std::string mappingFlags(const void* address) {
+  std::ifstream smaps("/proc/self/smaps");
+  const auto at = reinterpret_cast<std::uintptr_t>(address);
+  bool inside = false;
+  for (std::string line; std::getline(smaps, line);) {
+    std::uintptr_t from = 0, to = 0;
+    if (std::sscanf(line.c_str(), "%lx-%lx ", &from, &to) == 2 && line.find(' ') > line.find('-')) {
+      inside = from <= at && at < to;
+    } else if (inside && line.rfind("VmFlags:", 0) == 0) {
+      return line;
+    }
+  }
+  return "";
+}
+
+TEST(System, AGrownHeapIsMarkedForHugePages) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator keeps its own heap";
+#endif
+  std::ifstream setting("/sys/kernel/mm/transparent_hugepage/enabled");
+  std::string modes;
+  std::getline(setting, modes);
+  if (modes.empty() || modes.find("[never]") != std::string::npos) GTEST_SKIP() << "no transparent huge pages";
+  pf::growHeapInLargePages(16u << 20);
+  // A block of several megabytes now comes from the heap, past its first large-page boundary.
+  auto* block = static_cast<char*>(std::malloc(6u << 20));
+  ASSERT_NE(block, nullptr);
+  const std::string flags = mappingFlags(block + (4u << 20));
+  std::free(block);
+  EXPECT_NE(flags.find(" hg"), std::string::npos) << flags;
 }
 
 TEST(ReplaceFileContents, CreatesAndReplacesKeepingModeAndLeavingNoSibling) {

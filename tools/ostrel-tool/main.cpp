@@ -19,6 +19,7 @@
 #include "ostrel/host/ScriptFileName.h"
 #include "ostrel/hostlib/DebugText.h"
 #include "ostrel/launcher/Launcher.h"
+#include "ostrel/platform/System.h"
 #include "ostrel/vm/Disassembler.h"
 
 namespace {
@@ -136,6 +137,8 @@ int main(int argc, char** argv) {
   if (argc < 2) return usage();
   const std::string command = argv[1];
   std::span<char*> args(argv + 2, static_cast<std::size_t>(argc - 2));
+  // A compile of a large script builds tens of megabytes of small objects.
+  if (command == "check" || command == "disasm" || command == "run") ostrel::platform::growHeapInLargePages(64u << 20);
   if (command == "check") return check(args);
   if (command == "disasm" && args.size() == 1) return disasm(args[0]);
   if (command == "run" && args.size() == 1) return run(args[0]);
