@@ -191,6 +191,29 @@ TEST(Registration, DuplicateRoutinesAreRefusedOnlyWhenAsked) {
   });
 }
 
+TEST(Registration, LookupsFindTheLastEntryOfANameAndFollowRenames) {
+  WithRegistration([](TPSPascalCompiler& c) {
+    TPSRegProc* first = c.AddDelphiFunction("function Twice(X: Integer): Integer;");
+    EXPECT_EQ(c.FindRegProc("twice"), first);
+    TPSRegProc* second = c.AddDelphiFunction("function Twice(X: Int64): Int64;");
+    EXPECT_EQ(c.FindRegProc("TWICE"), second);
+    // Renamed as soon as it is registered, the way hosts name their compiler-only routines.
+    TPSRegProc* hidden = c.AddDelphiFunction("procedure RaiseIt(E: Integer);");
+    hidden->Name.Set("!RAISEIT");
+    EXPECT_EQ(c.FindRegProc("!RaiseIt"), hidden);
+    EXPECT_EQ(c.FindRegProc("RaiseIt"), nullptr);
+    // Renamed long after: the old name finds what is left of it.
+    second->Name.Set("Thrice");
+    EXPECT_EQ(c.FindRegProc("Twice"), first);
+    EXPECT_EQ(c.FindRegProc("Thrice"), second);
+    TPSType* integer = c.FindType("Integer");
+    TPSConstant* one = c.AddConstant("Limit", integer);
+    TPSConstant* two = c.AddConstant("LIMIT", integer);
+    EXPECT_EQ(c.FindConstant("limit"), two);
+    EXPECT_NE(one, two);
+  });
+}
+
 // ---- Types --------------------------------------------------------------------------------------------
 
 TEST(Registration, TypesByDeclarationAreExportedUnderTheirName) {

@@ -205,8 +205,10 @@ void TPSPascalCompiler::EndCompile() {
   classes_.clear();
   attributeTypes_.clear();
   constants_.clear();
+  lastConstantNamed_ = {};
   vars_.clear();
   regProcs_.clear();
+  lastRegProcNamed_ = {};
   procs_.clear();
   internalProcsByName_.clear();
   usedTypes_.clear();
@@ -395,6 +397,25 @@ auto FindLast(const List& list, std::string_view name) -> decltype(list.back().g
   return nullptr;
 }
 
+// The same through an index of the list by name (see LastNamed), brought up to date first.
+template <class List, class Index>
+auto FindLastIndexed(const List& list, Index& index, std::string_view name) -> decltype(list.back().get()) {
+  const auto indexFrom = [&](std::size_t from) {
+    for (std::size_t i = from; i < list.size(); ++i) index.byName[list[i]->Name.Name] = list[i].get();
+    index.indexed = list.size();
+  };
+  indexFrom(index.indexed);
+  const std::string upper = UpperCased(name);
+  auto found = index.byName.find(upper);
+  if (found != index.byName.end() && found->second->Name.Name != upper) {
+    // Renamed after it was indexed: index the whole list again.
+    index.byName.clear();
+    indexFrom(0);
+    found = index.byName.find(upper);
+  }
+  return found == index.byName.end() ? nullptr : found->second;
+}
+
 }  // namespace
 
 TPSType* TPSPascalCompiler::FindTypeEntry(std::string_view name) const {
@@ -434,7 +455,7 @@ TPSInternalProcedure* TPSPascalCompiler::FindInternalProc(std::string_view name,
 }
 
 TPSRegProc* TPSPascalCompiler::FindRegProc(std::string_view name) const {
-  return FindLast(regProcs_, name);
+  return FindLastIndexed(regProcs_, lastRegProcNamed_, name);
 }
 
 std::uint32_t TPSPascalCompiler::FindProc(std::string_view name) {
@@ -454,7 +475,7 @@ int TPSPascalCompiler::FindVar(std::string_view name) const {
 }
 
 TPSConstant* TPSPascalCompiler::FindConstant(std::string_view name) const {
-  return FindLast(constants_, name);
+  return FindLastIndexed(constants_, lastConstantNamed_, name);
 }
 
 TPSAttributeType* TPSPascalCompiler::FindAttributeType(std::string_view name) const {

@@ -522,6 +522,18 @@ class TPSPascalCompiler {
   std::vector<std::unique_ptr<TPSRegProc>> regProcs_;
   std::vector<std::unique_ptr<TPSVar>> vars_;
   std::vector<std::unique_ptr<TPSConstant>> constants_;
+  // The last host routine and constant of each upper-case name, brought up to date at each lookup:
+  // hosts register hundreds of each, and the identifiers of every statement are looked up among
+  // them. Entries are indexed as they are found registered, so a host that renames the routine it
+  // has just registered (as the class bindings do) is indexed by the new name; one renamed later is
+  // indexed again when its old name is next looked up.
+  template <class Entry>
+  struct LastNamed {
+    std::unordered_map<std::string, Entry*> byName;
+    std::size_t indexed = 0;  // entries of the list indexed so far
+  };
+  mutable LastNamed<TPSRegProc> lastRegProcNamed_;
+  mutable LastNamed<TPSConstant> lastConstantNamed_;
   std::vector<std::unique_ptr<TPSAttributeType>> attributeTypes_;
   std::vector<std::unique_ptr<TPSCompileTimeClass>> classes_;
   std::vector<std::unique_ptr<TPSInterface>> interfaces_;
