@@ -51,7 +51,7 @@ CompileOutcome compileScript(std::string_view text, const ExtraDeclarations& ext
     }
     return true;
   };
-  out.Ok = compiler.Compile(text);
+  out.Ok = compiler.Compile(std::string(text));
   for (size_t i = 0; i < compiler.MsgCount(); ++i) {
     const front::TPSPascalCompilerMessage& m = compiler.Msg(i);
     const std::string_view kind = m.TypeWord();

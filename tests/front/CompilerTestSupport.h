@@ -46,7 +46,7 @@ struct CompileResult {
 // Compiles `text` with `compiler` (set up by the caller: options, callbacks).
 inline CompileResult RunCompile(TPSPascalCompiler& compiler, std::string_view text) {
   CompileResult r;
-  r.Ok = compiler.Compile(text);
+  r.Ok = compiler.Compile(std::string(text));
   for (std::size_t i = 0; i < compiler.MsgCount(); ++i) r.Messages.push_back(compiler.Msg(i).FullText());
   compiler.GetOutput(r.Output);
   compiler.GetDebugOutput(r.DebugOutput);

@@ -134,7 +134,7 @@ FoldTypes TPSPascalCompiler::FoldingTypes() const {
 
 // ---- The compile --------------------------------------------------------------------------------------
 
-bool TPSPascalCompiler::Compile(std::string_view text) {
+bool TPSPascalCompiler::Compile(std::string text) {
   messages_.Clear();
   output_.clear();
   debugOutput_.clear();
@@ -148,7 +148,7 @@ bool TPSPascalCompiler::Compile(std::string_view text) {
   operatorDepth_ = 0;
   recordsBeingRead_.clear();
   parser_ = &scriptParser_;
-  text_.assign(text);
+  text_ = std::move(text);
   scriptParser_.SetText(text_);
 
   bool ok = false;

@@ -5,6 +5,8 @@
 // entries before it; only used types are written, in number order; the main body is procedure 0.
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "CompilerInternal.h"
 #include "ostrel/front/TypeRules.h"
@@ -138,6 +140,15 @@ bool TPSPascalCompiler::WriteOutput() {
     if (!accepted) return Error(ecCustomError, kOutputRefusedText);
   }
   vm::ContainerWriter writer;
+  // The routines lend their code to the writer while it writes, rather than each being copied
+  // (most of a large program's output); they get it back however the writing ends.
+  struct CodeLoan {
+    vm::ContainerWriter& writer;
+    std::vector<std::pair<TPSInternalProcedure*, std::uint32_t>> lent;
+    ~CodeLoan() {
+      for (const auto& [proc, index] : lent) proc->Data = std::move(writer.Proc(index).Code);
+    }
+  } loan{writer, {}};
   std::optional<std::uint32_t> lastPointerType;
   for (const TPSType* t : usedTypes_) {
     vm::ContainerType entry;
@@ -150,11 +161,13 @@ bool TPSPascalCompiler::WriteOutput() {
   for (std::size_t i = 0; i < procs_.size(); ++i) {
     std::uint32_t index = 0;
     if (procs_[i]->IsInternal()) {
-      const auto& p = static_cast<const TPSInternalProcedure&>(*procs_[i]);
+      auto& p = static_cast<TPSInternalProcedure&>(*procs_[i]);
       if (p.Name.Name == "!MAIN") mainProc = static_cast<std::uint32_t>(i);
+      const bool empty = p.Data.empty();
       // A routine without statements still returns.
-      std::string code = p.Data.empty() ? std::string(1, static_cast<char>(vm::opReturn)) : p.Data;
+      std::string code = empty ? std::string(1, static_cast<char>(vm::opReturn)) : std::move(p.Data);
       index = writer.AddInternalProc(std::move(code), p.Name.Name, ExportDeclaration(p));
+      if (!empty) loan.lent.emplace_back(&p, index);
     } else {
       const TPSRegProc& reg = *static_cast<const TPSExternalProcedure&>(*procs_[i]).RegProc;
       std::optional<std::string> decl;

@@ -237,7 +237,7 @@ bool TPSScript::Compile() {
     return false;
   }
 
-  const bool ok = compiler_.Compile(text);
+  const bool ok = compiler_.Compile(std::move(text));
   if (UsePreProcessor) MapMessagePositions();
   if (!ok) return false;
   if (DeferLoad) {

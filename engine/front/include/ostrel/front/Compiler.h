@@ -112,8 +112,8 @@ class TPSPascalCompiler {
   // ---- Compiling -------------------------------------------------------------------------------
 
   // Runs a whole compile. On success the output holds the container; on failure the messages say
-  // why. The text is copied.
-  bool Compile(std::string_view text);
+  // why. The compiler keeps the text while it compiles (pass it moved to spare a copy).
+  bool Compile(std::string text);
 
   // False when there is nothing to give.
   bool GetOutput(std::string& out) const;
