@@ -197,7 +197,7 @@ TEST(Tokenizer, EveryKeywordHasItsFixedId) {
     EXPECT_TRUE(IsKeyword(s.tokens[0].id));
   }
   // Near misses stay identifiers.
-  for (const char* name : {"an", "andx", "beginn", "xor_", "e", "zzz", "a"}) {
+  for (const char* name : {"", "an", "andx", "beginn", "xor_", "e", "zzz", "a"}) {
     EXPECT_EQ(LookupKeyword(name), ptIdentifier) << name;
   }
 }

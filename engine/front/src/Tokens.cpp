@@ -1,7 +1,7 @@
 #include "ostrel/front/Tokens.h"
 
-#include <algorithm>
 #include <array>
+#include <cstdint>
 
 namespace ostrel::front {
 namespace {
@@ -66,8 +66,28 @@ constexpr bool KeywordIdsCoverRangeOnce() {
 static_assert(CountPlainTokens() == kPlainTokenCount);
 static_assert(PlainIdsAreDense());
 static_assert(kKeywords.size() == 65);
-static_assert(KeywordsSortedAndDistinct(), "keyword table must stay sorted for the binary search");
+static_assert(KeywordsSortedAndDistinct(), "keyword table must stay sorted (and so free of repeats)");
 static_assert(KeywordIdsCoverRangeOnce());
+
+// The keywords in an open-addressed table by length, first and last letter: a word read (mostly
+// an identifier) is compared with one or two keywords instead of searched for among all of them.
+constexpr std::size_t kKeywordSlots = 256;
+
+constexpr std::size_t SlotOf(std::string_view word) {
+  return (word.size() * 61u + static_cast<unsigned char>(word.front()) * 31u + static_cast<unsigned char>(word.back())) %
+         kKeywordSlots;
+}
+
+constexpr std::array<std::int8_t, kKeywordSlots> kKeywordAt = [] {
+  std::array<std::int8_t, kKeywordSlots> at{};
+  for (std::int8_t& slot : at) slot = -1;
+  for (std::size_t i = 0; i < kKeywords.size(); ++i) {
+    std::size_t slot = SlotOf(kKeywords[i].text);
+    while (at[slot] >= 0) slot = (slot + 1) % kKeywordSlots;
+    at[slot] = static_cast<std::int8_t>(i);
+  }
+  return at;
+}();
 
 }  // namespace
 
@@ -89,9 +109,11 @@ std::string_view KeywordText(TPSPasToken id) {
 }
 
 TPSPasToken LookupKeyword(std::string_view upperCased) {
-  const auto it = std::lower_bound(kKeywords.begin(), kKeywords.end(), upperCased,
-                                   [](const Keyword& k, std::string_view s) { return k.text < s; });
-  if (it != kKeywords.end() && it->text == upperCased) return it->id;
+  if (upperCased.empty()) return TPSPasToken::ptIdentifier;
+  for (std::size_t slot = SlotOf(upperCased); kKeywordAt[slot] >= 0; slot = (slot + 1) % kKeywordSlots) {
+    const Keyword& k = kKeywords[static_cast<std::size_t>(kKeywordAt[slot])];
+    if (k.text == upperCased) return k.id;
+  }
   return TPSPasToken::ptIdentifier;
 }
 
