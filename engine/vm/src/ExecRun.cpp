@@ -681,15 +681,15 @@ public:
     // Tested in the order of how often compiled code uses them: conditional branches predict far
     // better than one indirect jump shared by every operand.
     TIFException e;
-    if (OSTREL_LIKELY(o.mode == XMode::StackTyped)) {
-      // The slot's type is known (rule 4) and is no by-reference type: nothing to follow.
-      const uint32_t i = ex.frameBase_ + o.base.off;
-      if (OSTREL_UNLIKELY(i >= ex.callStack_.Count())) return erOutOfStackRange;
-      r = Ref{ex.callStack_[i]->value(), o.base.type};
-      if (h != nullptr) *h = Holder{i, 0};
-      return ErNoError;
-    }
-    if (OSTREL_LIKELY(o.mode == XMode::StackLocal)) {
+    if (OSTREL_LIKELY(o.mode == XMode::StackLocal || o.mode == XMode::StackTyped)) {
+      if (o.mode == XMode::StackTyped) {
+        // The slot's type is known (rule 4) and is no by-reference type: nothing to follow.
+        const uint32_t i = ex.frameBase_ + o.base.off;
+        if (OSTREL_UNLIKELY(i >= ex.callStack_.Count())) return erOutOfStackRange;
+        r = Ref{ex.callStack_[i]->value(), o.base.type};
+        if (h != nullptr) *h = Holder{i, 0};
+        return ErNoError;
+      }
       e = stackVar<false>(ex, o.base.off, r, h);
     } else if (o.mode == XMode::Static) {
       r = Ref{o.base.addr, o.base.type};
