@@ -114,6 +114,32 @@ TEST_F(Stacks, LimitRefusesPushesWithoutChangingTheStack) {
   EXPECT_NE(stack_.Push(t(0)), nullptr);
 }
 
+TEST_F(Stacks, ALimitBelowWhatIsInUseHoldsUntilEnoughIsPopped) {
+  for (int i = 0; i < 4; ++i) ASSERT_NE(stack_.Push(t(0)), nullptr);  // 64 bytes
+  stack_.SetLimit(40);
+  EXPECT_EQ(stack_.Push(t(0)), nullptr);
+  stack_.Pop();
+  stack_.Pop();  // 32 in use
+  EXPECT_EQ(stack_.Push(t(6)), nullptr);  // 48 > 40
+  stack_.Pop();  // 16
+  EXPECT_NE(stack_.Push(t(6)), nullptr);  // 32
+  EXPECT_EQ(stack_.Push(t(0)), nullptr);  // 48 > 40
+  stack_.SetLimit(48);
+  EXPECT_NE(stack_.Push(t(0)), nullptr);
+  EXPECT_EQ(stack_.BytesInUse(), 48u);
+  // Across segments and own blocks the count stays exact.
+  stack_.SetLimit(kDefaultStackLimit);
+  for (int i = 0; i < 3000; ++i) ASSERT_NE(stack_.Push(t(i % 1000 == 0 ? 3 : 4)), nullptr);
+  const uint64_t grown = stack_.BytesInUse();
+  EXPECT_EQ(grown, 48u + 2997 * TPSStack::slotBytes(t(4)) + 3 * TPSStack::slotBytes(t(3)));
+  stack_.SetLimit(grown);
+  EXPECT_EQ(stack_.Push(t(0)), nullptr);
+  stack_.Pop();
+  EXPECT_NE(stack_.Push(t(0)), nullptr);
+  stack_.PopTo(3);
+  EXPECT_EQ(stack_.BytesInUse(), 48u);
+}
+
 TEST_F(Stacks, TypedAccessorsConvertByTheSlotType) {
   stack_.Push(t(0));  // 0 S32
   stack_.Push(t(1));  // 1 AnsiString

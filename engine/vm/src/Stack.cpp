@@ -12,7 +12,7 @@ namespace ostrel::vm {
 
 Slot* TPSStack::pushSlow(const TPSTypeRec* t) {
   const uint32_t bytes = slotBytes(t);
-  if (bytesInUse_ + bytes > limit_) return nullptr;
+  if (BytesInUse() + bytes > limit_) return nullptr;
   if (count_ == capacity_) {
     const size_t grown = std::max<size_t>(64, capacity_ * 2);
     auto* e = static_cast<Entry*>(std::realloc(entries_, grown * sizeof(Entry)));
@@ -27,6 +27,7 @@ Slot* TPSStack::pushSlow(const TPSTypeRec* t) {
     s = static_cast<Slot*>(std::calloc(1, bytes));  // the value starts zeroed
     if (s == nullptr) return nullptr;
     segment = kOwnBlock;
+    below_ += bytes;
   } else {
     if (bytes > segmentEnd_ - used_) {
       const uint32_t next = segmentEnd_ == 0 ? 0 : current_ + 1;
@@ -36,10 +37,11 @@ Slot* TPSStack::pushSlow(const TPSTypeRec* t) {
         } catch (const std::bad_alloc&) {
           return nullptr;
         }
-        auto* block = static_cast<uint8_t*>(std::malloc(kSegmentBytes));
+        auto* block = static_cast<uint8_t*>(std::malloc(kSegmentBytes + kClearSlack));
         if (block == nullptr) return nullptr;
         segments_.push_back(block);
       }
+      below_ += used_;  // what the segment left behind holds
       selectSegment(next, 0);
     }
     s = reinterpret_cast<Slot*>(segmentBase_ + used_);
@@ -48,9 +50,16 @@ Slot* TPSStack::pushSlow(const TPSTypeRec* t) {
     std::memset(s->value(), 0, t->Size);
   }
   s->Type = t;
-  bytesInUse_ += bytes;
   entries_[count_++] = Entry{s, segment, ++serial_};
+  updateRoom();
   return s;
+}
+
+void TPSStack::updateRoom() {
+  const uint64_t inUse = BytesInUse();
+  // A limit already passed (lowered below what is in use) stops every fast push: popping frees
+  // bytes without moving roomEnd_, and the slow path measures again.
+  roomEnd_ = inUse > limit_ ? 0 : used_ + uint32_t(std::min<uint64_t>(segmentEnd_ - used_, limit_ - inUse));
 }
 
 void TPSStack::selectSegment(uint32_t index, uint32_t used) {
@@ -67,15 +76,19 @@ void TPSStack::releaseSegmentsAbove(uint32_t index) {
   }
 }
 
-void TPSStack::popSlow(const Entry& e) {
+void TPSStack::popSlow(const Entry& e, const TPSTypeRec* t) {
   Slot* s = e.slot;
   if (e.segment == kOwnBlock) {
     std::free(s);
-    return;
+    below_ -= slotBytes(t);
+  } else {
+    // The slot is the last of an earlier segment: the current one is empty.
+    const auto offset = static_cast<uint32_t>(reinterpret_cast<uint8_t*>(s) - segments_[e.segment]);
+    below_ -= offset + slotBytes(t);
+    selectSegment(e.segment, offset);
+    releaseSegmentsAbove(e.segment + 1);  // keep one emptied segment as a spare
   }
-  const auto offset = static_cast<uint32_t>(reinterpret_cast<uint8_t*>(s) - segments_[e.segment]);
-  selectSegment(e.segment, offset);
-  releaseSegmentsAbove(e.segment + 1);  // keep one emptied segment as a spare
+  updateRoom();
 }
 
 void TPSStack::PopTo(size_t count) {
@@ -94,7 +107,8 @@ void TPSStack::Clear() {
   segmentEnd_ = 0;
   used_ = 0;
   current_ = 0;
-  bytesInUse_ = 0;
+  below_ = 0;
+  roomEnd_ = 0;
 }
 
 Slot* TPSStack::At(int64_t i) const {

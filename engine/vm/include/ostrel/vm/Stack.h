@@ -14,7 +14,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -24,8 +23,10 @@
 
 #if defined(__GNUC__)
 #define OSTREL_STACK_INLINE inline __attribute__((always_inline))
+#define OSTREL_STACK_LIKELY(x) __builtin_expect(!!(x), 1)
 #else
 #define OSTREL_STACK_INLINE inline
+#define OSTREL_STACK_LIKELY(x) (x)
 #endif
 
 namespace ostrel::vm {
@@ -55,28 +56,26 @@ public:
     // Members are read into locals and written back before the slot is filled, so the stores
     // into the slot cannot make the compiler read them again.
     const uint32_t used = used_;
-    const uint64_t inUse = bytesInUse_ + bytes;
     const size_t count = count_;
-    if (bytes <= kOwnBlockThreshold && bytes <= segmentEnd_ - used && inUse <= limit_ &&
-        count < capacity_) {
+    if (bytes <= kOwnBlockThreshold && used + bytes <= roomEnd_ && count < capacity_) {
       auto* s = reinterpret_cast<Slot*>(segmentBase_ + used);
       Entry* e = entries_ + count;
       const uint32_t serial = serial_ + 1;
       const uint32_t segment = current_;
       used_ = used + bytes;
-      bytesInUse_ = inUse;
       count_ = count + 1;
       serial_ = serial;
       *e = Entry{s, segment, serial};
       s->Type = t;
-      // The value area is whole words (slotBytes rounds up), so small values clear by words.
+      // The value area is whole words, and a segment has kClearSlack bytes beyond its end, so a
+      // small value is cleared as three words whatever its size (past it lies free space).
       auto* w = reinterpret_cast<uint64_t*>(s->value());
-      switch ((size + 7) / 8) {
-        case 3: w[2] = 0; [[fallthrough]];
-        case 2: w[1] = 0; [[fallthrough]];
-        case 1: w[0] = 0; [[fallthrough]];
-        case 0: break;
-        default: std::memset(w, 0, size); break;
+      if (OSTREL_STACK_LIKELY(size <= kClearSlack)) {
+        w[0] = 0;
+        w[1] = 0;
+        w[2] = 0;
+      } else {
+        std::memset(w, 0, size);
       }
       return s;
     }
@@ -90,12 +89,11 @@ public:
     const TPSTypeRec* t = s->Type;
     if (t->Managed) finalizePopped(s->value(), t);
     --count_;
-    bytesInUse_ -= slotBytes(t);
     if (e.segment == current_) {
       used_ = static_cast<uint32_t>(reinterpret_cast<uint8_t*>(s) - segmentBase_);
       return;
     }
-    popSlow(e);
+    popSlow(e, t);
   }
   // Pops until Count() == count (no-op when count >= Count()).
   void PopTo(size_t count);
@@ -122,11 +120,14 @@ public:
   void SetViewStack(const TPSStack* s) { viewStack_ = s; }
 
   // Whether a slot of type t would fit the byte limit.
-  bool Fits(const TPSTypeRec* t) const { return bytesInUse_ + slotBytes(t) <= limit_; }
+  bool Fits(const TPSTypeRec* t) const { return BytesInUse() + slotBytes(t) <= limit_; }
 
-  uint64_t BytesInUse() const { return bytesInUse_; }
+  uint64_t BytesInUse() const { return below_ + used_; }
   uint64_t Limit() const { return limit_; }
-  void SetLimit(uint64_t limit) { limit_ = limit; }
+  void SetLimit(uint64_t limit) {
+    limit_ = limit;
+    updateRoom();
+  }
 
   // Typed access for host code: the value of slot i (negative counts from the top), converted by
   // the slot's type (ValueAccess.h). A tcPointer slot is read and written through what it
@@ -157,6 +158,7 @@ public:
 
 private:
   static constexpr uint32_t kOwnBlock = 0xFFFFFFFF;  // segment number of a slot with its own block
+  static constexpr uint32_t kClearSlack = 24;        // bytes a push may clear past a segment's end
 
   struct Entry {
     Slot* slot;
@@ -165,7 +167,9 @@ private:
   };
 
   Slot* pushSlow(const TPSTypeRec* t);
-  void popSlow(const Entry& e);
+  void popSlow(const Entry& e, const TPSTypeRec* t);
+  // Sets roomEnd_ from the segment, the bytes in use and the limit.
+  void updateRoom();
   // Finalising a popped value: a by-reference slot that holds nothing needs no call. The slot's
   // memory is cleared by the next push, not here.
   static void finalizePopped(uint8_t* value, const TPSTypeRec* t) {
@@ -187,8 +191,13 @@ private:
   uint8_t* segmentBase_ = nullptr;
   uint32_t segmentEnd_ = 0;  // kSegmentBytes once a segment is selected
   uint32_t used_ = 0;        // bytes used in the current segment
+  // How far pushes may fill the current segment with no other check: its end, or less where the
+  // limit comes first, 0 when the limit is already exceeded. Pushing and popping in the segment
+  // move the bytes in use and the room left under the limit alike, so it stays right until the
+  // slow paths or the limit change it.
+  uint32_t roomEnd_ = 0;
   uint32_t current_ = 0;     // index of the current segment
-  uint64_t bytesInUse_ = 0;
+  uint64_t below_ = 0;       // bytes in use outside the current segment (earlier ones, own blocks)
   uint64_t limit_;
   uint32_t serial_ = 0;
   const TPSStack* viewStack_ = this;
