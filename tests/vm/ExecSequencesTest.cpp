@@ -788,6 +788,85 @@ TEST_F(SingleAndCombined, PointersMadeForAWrite) {
   }
 }
 
+// Chains whose every type is known where they are translated: a local copy L2 of G0 (an array of
+// arrays of records {S32, array[0..2] of S32}) or the static array G4 of two such arrays, indexed by
+// the locals i (S32, from G1) and j (U8, from G2) and by constants. Element [k][m] holds
+// 10 * k + m and 100 * k + 10 * m + n; G0[2] is empty. Reads go to G3; the write stores 55.
+TEST_F(SingleAndCombined, ChainsOfKnownTypesOverEveryKindOfStep) {
+  const std::string head =
+      "main 0\ntype 0 S32\ntype 1 Pointer\ntype 2 U8\ntype 3 StaticArray 0 3 0\ntype 4 Record 0 3\n"
+      "type 5 Array 4\ntype 6 Array 5\ntype 7 StaticArray 5 2 0\nproc internal\n"
+      "  PushType 0\n  PushType 2\n  PushType 6\n  Assign L0, G1\n  Assign L1, G2\n  Assign L2, G0\n"
+      "  PushType 1\n";
+  const std::string tail = "  Pop\n  Pop\n  Pop\n  Pop\n  Return\nvar 6\nvar 0\nvar 0\nvar 0\nvar 7\n";
+  struct Case {
+    const char* name;
+    const char* chain;  // after PushType 1 (L3), before its Pop
+    int64_t i, j;
+    TIFException error;
+    int64_t g3;       // G3 afterwards (it starts at 7)
+    int64_t written;  // G0[1][1].f0 afterwards
+  };
+  const Case cases[] = {
+      {"local base, two indexes", "  SetPointer L3, L2\n  SetPointer L3, L3[L0]\n  SetPointer L3, L3[L1]\n  Assign G3, L3[0]\n",
+       1, 1, ErNoError, 11, 11},
+      {"three indexes", "  SetPointer L3, G4\n  SetPointer L3, L3[L0]\n  SetPointer L3, L3[L1]\n  SetPointer L3, L3[1]\n"
+       "  Calc Add G3, L3[L1]\n", 1, 1, ErNoError, 7 + 111, 11},
+      {"constant elements", "  SetPointer L3, L2\n  SetPointer L3, L3[1]\n  SetPointer L3, L3[0]\n  SetPointer L3, L3[1]\n"
+       "  Assign G3, L3[2]\n", 0, 0, ErNoError, 102, 11},
+      {"write", "  SetPointer L3, L2\n  SetPointer L3, L3[L0]\n  SetPointer L3, L3[L1]\n  Assign L3[0], 0:55\n",
+       1, 1, ErNoError, 7, 55},
+      {"write through a static array", "  SetPointer L3, G4\n  SetPointer L3, L3[L0]\n  SetPointer L3, L3[L1]\n"
+       "  Assign L3[0], 0:55\n", 1, 1, ErNoError, 7, 55},
+      {"outer index past the end", "  SetPointer L3, L2\n  SetPointer L3, L3[L0]\n  SetPointer L3, L3[L1]\n  Assign G3, L3[0]\n",
+       3, 0, ErOutOfRange, 7, 11},
+      {"negative index", "  SetPointer L3, L2\n  SetPointer L3, L3[L0]\n  SetPointer L3, L3[L1]\n  Assign G3, L3[0]\n",
+       -1, 0, ErOutOfRange, 7, 11},
+      {"empty inner array", "  SetPointer L3, L2\n  SetPointer L3, L3[L0]\n  SetPointer L3, L3[L1]\n  Assign G3, L3[0]\n",
+       2, 0, ErOutOfRange, 7, 11},
+      {"byte index past the end", "  SetPointer L3, L2\n  SetPointer L3, L3[L0]\n  SetPointer L3, L3[L1]\n  Assign L3[0], 0:55\n",
+       1, 200, ErOutOfRange, 7, 11},
+      {"static array index past the end", "  SetPointer L3, G4\n  SetPointer L3, L3[L0]\n  SetPointer L3, L3[L1]\n"
+       "  Assign G3, L3[0]\n", 2, 0, ErOutOfRange, 7, 11},
+      {"inner static index past the end", "  SetPointer L3, G4\n  SetPointer L3, L3[0]\n  SetPointer L3, L3[L1]\n"
+       "  SetPointer L3, L3[1]\n  Calc Add G3, L3[L0]\n", 3, 1, ErOutOfRange, 7, 11},
+      {"constant field past the end", "  SetPointer L3, L2\n  SetPointer L3, L3[L0]\n  SetPointer L3, L3[L1]\n"
+       "  SetPointer L3, L3[2]\n", 1, 1, ErOutOfRange, 7, 11},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RunResult r = RunBothWays(head + c.chain + tail, [&] {
+      const auto* rec = static_cast<const TPSTypeRec_Record*>(exec.TypeAt(4));
+      auto fill = [&](uint8_t* inner, int64_t k, int64_t length) {
+        setArrayLength(inner, exec.TypeAt(5), length);
+        for (int64_t m = 0; m < length; ++m) {
+          uint8_t* e = load<ArrayBlock*>(inner)->data() + m * rec->Size;
+          store<int32_t>(e + rec->FieldOffsets[0], int32_t(10 * k + m));
+          for (int n = 0; n < 3; ++n) store<int32_t>(e + rec->FieldOffsets[1] + 4 * n, int32_t(100 * k + 10 * m + n));
+        }
+      };
+      setArrayLength(G(0)->value(), G(0)->Type, 3);
+      for (int64_t k = 0; k < 3; ++k) fill(load<ArrayBlock*>(G(0)->value())->data() + 8 * k, k, k == 2 ? 0 : 2);
+      // G4 shares G0's first two inner arrays.
+      for (int64_t k = 0; k < 2; ++k) {
+        uint8_t* from = load<ArrayBlock*>(G(0)->value())->data() + 8 * k;
+        retainArray(load<ArrayBlock*>(from));
+        store(G(4)->value() + 8 * k, load<ArrayBlock*>(from));
+      }
+      SetInt(1, c.i);
+      SetInt(2, c.j);
+      SetInt(3, 7);
+    }, {0, 4}, [&] {
+      const auto* rec = static_cast<const TPSTypeRec_Record*>(exec.TypeAt(4));
+      const ArrayBlock* inner = load<ArrayBlock*>(load<ArrayBlock*>(G(0)->value())->data() + 8);
+      return std::to_string(load<int32_t>(inner->data() + rec->Size + rec->FieldOffsets[0]));
+    });
+    EXPECT_EQ(r.outcome.code, c.error) << r;
+    EXPECT_EQ(load<int32_t>(r.globals[3].data()), c.g3) << r;
+    EXPECT_EQ(r.observed, std::to_string(c.written)) << r;
+  }
+}
+
 TEST_F(SingleAndCombined, APopAfterAComparisonDoesNotTakeTheReturnAddress) {
   const RunResult r = RunBothWays(R"(
 main 1

@@ -68,7 +68,9 @@ namespace ostrel::vm {
   X(RangeInto)        /* two Compares into t and u, Calc And/Or t, u, Pop, Calc Or/And d, t, Pop */ \
   X(CallBuiltin)      /* CallExternal of a built-in whose common case runs in line (sub) */     \
   X(ElementRead)      /* PushType p, SetPointer p, x, sub SetPointer p, p[i], Assign/Calc, Pop */ \
-  X(PointerChain)     /* PushType p, SetPointer p, x, sub SetPointer p, p[i] */
+  X(PointerChain)     /* PushType p, SetPointer p, x, sub SetPointer p, p[i] */              \
+  X(ElementFolded)    /* ElementRead whose path is folded (XIns::path) */                    \
+  X(PointerFolded)    /* PointerChain whose path is folded (XIns::path) */
 
 enum XOp : uint16_t {
 #define OSTREL_XOP_ROW(name) x##name,
@@ -106,6 +108,33 @@ struct XOperand {
   uint8_t indexCode; // ElemVar, ElemStatic: the small-integer code of an index slot of known type (rule 4), else 0
 };
 
+// Where a pointer chain leads, folded at translation when every type on the way is known: the
+// base (a global, or a frame slot of known type), then fields and constant elements as byte
+// offsets, and up to three indexed steps into dynamic or static arrays. The index of a step is a
+// constant element number, a frame slot of a known small-integer type or such a global.
+enum class XIndexFrom : uint8_t { Constant, Slot, Global };
+
+struct XPathStep {
+  uint32_t size;    // of an element
+  uint32_t count;   // elements of a static array; 0: a dynamic array
+  uint32_t offset;  // added once the element is found
+  XIndexFrom from;
+  uint8_t code;     // the index's small-integer code (Slot, Global)
+  union {
+    uint32_t number;  // Constant
+    uint32_t off;     // Slot: frame offset
+    const uint8_t* addr;  // Global
+  };
+};
+
+struct XPath {
+  XVar base;                // a global (type set) or a frame slot (by frame offset)
+  const TPSTypeRec* type;   // of what the path leads to
+  uint32_t offset;          // within the base, before the first step
+  uint8_t steps;
+  XPathStep step[3];
+};
+
 struct XTry {
   uint32_t pos[4];  // finally, except, second finally, end: absolute, kTryAbsent when absent
   const struct XIns* at[4];
@@ -126,6 +155,7 @@ struct XIns {
   union {
     XOperand o[3];
     XTry tr;
+    XPath path;  // ElementFolded, PointerFolded (a PushType has no operands)
   };
 };
 
@@ -226,6 +256,9 @@ uint16_t singleOp(uint16_t op);
 // untypeFrameSlots undoes it, for code reached some other way.
 void typeFrameSlots(TPSTranslatedProc& tp);
 void untypeFrameSlots(TPSTranslatedProc& tp);
+// Once the slots are typed: ElementRead and PointerChain sequences whose every type is known get
+// their path folded (ElementFolded, PointerFolded). untypeFrameSlots undoes it too.
+void foldElementPaths(TPSTranslatedProc& tp);
 
 // Translates the procedure's code starting at `pos` (if not yet done) and returns the
 // instruction there; a position at or past the end gives an OutOfRange instruction for it.

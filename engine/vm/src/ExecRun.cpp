@@ -944,6 +944,50 @@ public:
     return view.t->BaseType != tcReturnAddress;
   }
 
+  // Where a folded path leads (XPath) and, when `keep` is given, the Keep word a by-reference
+  // slot set to it holds (the last array block on the way, else what holds the base). False
+  // where the unfolded chain would not get there (a slot not there, a nil array, an index out of
+  // range): the sequence then runs one instruction at a time and reports it.
+  static OSTREL_INLINE bool walkPath(const TPSExec& ex, const XPath& path, uint8_t*& at, uintptr_t* keep) {
+    const TPSStack& cs = ex.callStack_;
+    uint8_t* p;
+    if (path.base.type != nullptr) {
+      p = path.base.addr;
+      if (keep != nullptr) *keep = 0;
+    } else {
+      const uint32_t i = ex.frameBase_ + path.base.off;
+      if (OSTREL_UNLIKELY(i >= cs.Count())) return false;
+      p = cs[i]->value();
+      if (keep != nullptr) *keep = cs.ViewKeep(i);
+    }
+    p += path.offset;
+    for (uint32_t k = 0; k < path.steps; ++k) {
+      const XPathStep& s = path.step[k];
+      uint32_t index;
+      if (s.from == XIndexFrom::Slot) {
+        const uint32_t i = ex.frameBase_ + s.off;
+        if (OSTREL_UNLIKELY(i >= cs.Count())) return false;
+        index = uint32_t(readSmallInt(cs[i]->value(), s.code));
+      } else if (s.from == XIndexFrom::Global) {
+        index = uint32_t(readSmallInt(s.addr, s.code));
+      } else {
+        index = s.number;
+      }
+      if (s.count == 0) {
+        auto* block = load<ArrayBlock*>(p);
+        if (OSTREL_UNLIKELY(block == nullptr || index >= uint64_t(block->length()))) return false;
+        p = block->data() + size_t(index) * s.size;
+        if (keep != nullptr) *keep = reinterpret_cast<uintptr_t>(block);
+      } else {
+        if (OSTREL_UNLIKELY(index >= s.count)) return false;
+        p += size_t(index) * s.size;
+      }
+      p += s.offset;
+    }
+    at = p;
+    return true;
+  }
+
   // The operation of an ElementRead on its destination d and the element read s, for the
   // types whose result needs no conversion and cannot fail; false otherwise (nothing written).
   static OSTREL_INLINE bool readInto(const XIns& op, const Ref& d, const Ref& s) {
@@ -1673,6 +1717,35 @@ dispatch:
         readInto(*op, d, view)) {
       pc = op + 2;
       DISPATCH();
+    }
+    goto L_PushType;
+  }
+
+  OP(ElementFolded) {
+    // ElementRead along its folded path.
+    const XIns* const op = pc + 2 + pc->sub;
+    Ref d;
+    uint8_t* at;
+    if (ex.frameBase_ + pc[1].o[0].base.off == cs.Count() && cs.Fits(pc->type) &&
+        walkPath(ex, pc->path, at, nullptr) && resolve<true>(ex, op->o[0], d) == ErNoError &&
+        readInto(*op, d, Ref{at, pc->path.type})) {
+      pc = op + 2;
+      DISPATCH();
+    }
+    goto L_PushType;
+  }
+
+  OP(PointerFolded) {
+    // PointerChain along its folded path.
+    const XIns* const last = pc + 1 + pc->sub;
+    uint8_t* at;
+    uintptr_t keep;
+    if (ex.frameBase_ + pc[1].o[0].base.off == cs.Count() && walkPath(ex, pc->path, at, &keep)) {
+      if (Slot* slot = cs.Push(pc->type)) {
+        pointerSetView(slot->value(), at, pc->path.type, keep);
+        pc = last + 1;
+        DISPATCH();
+      }
     }
     goto L_PushType;
   }

@@ -164,11 +164,13 @@ void typeFrameSlots(TPSTranslatedProc& tp) {
 }
 
 void untypeFrameSlots(TPSTranslatedProc& tp) {
-  if (!tp.slotsTyped) return;
   for (XRun& run : tp.runs) {
     for (size_t i = 0; i < run.count; ++i) {
       XIns& x = run.ins[i];
-      if (x.op == xPushTry) continue;
+      // A folded path may rest on typed slots (its base, its indexes).
+      if (x.op == xElementFolded) x.op = xElementRead;
+      else if (x.op == xPointerFolded) x.op = xPointerChain;
+      if (!tp.slotsTyped || x.op == xPushTry) continue;
       for (uint8_t k = 0; k < x.count && k < 3; ++k) {
         XOperand& o = x.o[k];
         o.indexCode = 0;

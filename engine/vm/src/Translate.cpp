@@ -91,8 +91,12 @@ public:
     }
     const XIns* found = resolved(pos);
     // Code reached other than from the entry may meet the typed code with other slots.
-    if (fromEntry) typeFrameSlots(tp_);
-    else if (tp_.runs.size() != runsBefore) untypeFrameSlots(tp_);
+    if (fromEntry) {
+      typeFrameSlots(tp_);
+      foldElementPaths(tp_);
+    } else if (tp_.runs.size() != runsBefore) {
+      untypeFrameSlots(tp_);
+    }
     tp_.starts.clear();
     tp_.startAt.clear();
     for (const XIns* x : at_)
@@ -705,7 +709,9 @@ uint16_t singleOp(uint16_t op) {
     case xCompareInto:
     case xRangeInto:
     case xElementRead:
-    case xPointerChain: return xPushType;
+    case xPointerChain:
+    case xElementFolded:
+    case xPointerFolded: return xPushType;
     case xCallBuiltin: return xCallExternal;
     default: return op;
   }

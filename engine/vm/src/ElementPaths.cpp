@@ -1,0 +1,139 @@
+// Element paths folded at translation (XPath in ExecInternal.h).
+//
+// A pointer chain (PushType p; SetPointer p, x; SetPointer p, p[i]...) whose base is a global or a
+// frame slot of known type, and whose every step is a field, a constant element or an element
+// numbered by an index of known small-integer type, always passes through the same types. So the
+// fields and constant elements become byte offsets, and only the indexed steps are left for the
+// run: no operand modes, no type dispatch, no by-reference slot for a read. Where a step would
+// fail when it runs (a constant element past a static array's end, a record numbered by a
+// variable, a by-reference value on the way), the chain is left as it was, and the run loop falls
+// back to the unfolded sequence for anything the folded path does not find (an index out of
+// range, a nil array), which then reports the error at its own position.
+#include "ExecInternal.h"
+
+namespace ostrel::vm {
+namespace {
+
+bool smallIntCode(const TPSTypeRec* t) { return t != nullptr && t->BaseType >= tcU8 && t->BaseType <= tcS32; }
+
+// Builds a path while the chain's operands are walked in order.
+class PathBuilder {
+public:
+  explicit PathBuilder(XPath& path) : path_(path) {}
+
+  // The chain's base x (the source of the first SetPointer).
+  bool base(const XOperand& x) {
+    path_.offset = 0;
+    path_.steps = 0;
+    if (x.mode == XMode::Static && !x.isConst) {
+      path_.base = x.base;
+    } else if (x.mode == XMode::StackTyped) {
+      path_.base.type = nullptr;
+      path_.base.off = x.base.off;
+    } else {
+      return false;
+    }
+    type_ = x.base.type;
+    return usable(type_);
+  }
+
+  // One step: element o (of the pointer) of what the path leads to so far.
+  bool element(const XOperand& o) {
+    switch (type_->BaseType) {
+      case tcRecord: {
+        const auto* rec = static_cast<const TPSTypeRec_Record*>(type_);
+        if (o.mode != XMode::ElemConst || o.element >= rec->FieldTypes.size()) return false;
+        addOffset(rec->FieldOffsets[o.element]);
+        type_ = rec->FieldTypes[o.element];
+        break;
+      }
+      case tcStaticArray: {
+        const auto* a = static_cast<const TPSTypeRec_StaticArray*>(type_);
+        if (o.mode == XMode::ElemConst) {
+          if (o.element >= a->ElementCount) return false;
+          addOffset(o.element * a->ElementType->Size);
+        } else if (!indexed(o, a->ElementType->Size, a->ElementCount)) {
+          return false;
+        }
+        type_ = a->ElementType;
+        break;
+      }
+      case tcArray: {
+        const auto* a = static_cast<const TPSTypeRec_Array*>(type_);
+        if (!indexed(o, a->ElementType->Size, 0)) return false;
+        type_ = a->ElementType;
+        break;
+      }
+      default:
+        return false;
+    }
+    return usable(type_);
+  }
+
+  void finish() { path_.type = type_; }
+
+private:
+  // A value the chain can pass through as it is: a by-reference value would be followed.
+  static bool usable(const TPSTypeRec* t) {
+    return t != nullptr && t->BaseType != tcPointer && t->BaseType != tcReturnAddress;
+  }
+
+  void addOffset(uint32_t bytes) {
+    if (path_.steps == 0) path_.offset += bytes;
+    else path_.step[path_.steps - 1].offset += bytes;
+  }
+
+  bool indexed(const XOperand& o, uint32_t size, uint32_t count) {
+    if (path_.steps == std::size(path_.step)) return false;
+    XPathStep s{};
+    s.size = size;
+    s.count = count;
+    if (o.mode == XMode::ElemConst) {
+      s.from = XIndexFrom::Constant;
+      s.number = o.element;
+    } else if (o.mode == XMode::ElemVar && o.indexCode != 0) {
+      s.from = XIndexFrom::Slot;
+      s.code = o.indexCode;
+      s.off = o.index.off;
+    } else if (o.mode == XMode::ElemVar && smallIntCode(o.index.type)) {
+      s.from = XIndexFrom::Global;
+      s.code = o.index.type->BaseType;
+      s.addr = o.index.addr;
+    } else {
+      return false;
+    }
+    path_.step[path_.steps++] = s;
+    return true;
+  }
+
+  XPath& path_;
+  const TPSTypeRec* type_ = nullptr;
+};
+
+// Folds the chain of x (an ElementRead or PointerChain): its SetPointers, and for a read the
+// element the operation after them reads. The path is built aside and stored only when whole.
+bool fold(XIns& x) {
+  const bool read = x.op == xElementRead;
+  const XIns* chain = &x + 1;
+  const size_t elements = size_t(x.sub) + (read ? 1 : 0);
+  XPath path{};
+  PathBuilder b(path);
+  if (!b.base(chain->o[1])) return false;
+  for (size_t k = 1; k <= elements; ++k)
+    if (!b.element(chain[k].o[1])) return false;
+  b.finish();
+  x.path = path;
+  x.op = read ? xElementFolded : xPointerFolded;
+  return true;
+}
+
+}  // namespace
+
+void foldElementPaths(TPSTranslatedProc& tp) {
+
+  for (XRun& run : tp.runs)
+    for (size_t i = 0; i < run.count; ++i)
+      if (run.ins[i].op == xElementRead || run.ins[i].op == xPointerChain) fold(run.ins[i]);
+}
+
+}  // namespace ostrel::vm
