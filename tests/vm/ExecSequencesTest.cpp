@@ -733,14 +733,14 @@ TEST_F(SingleAndCombined, ElementReadsThroughAPointer) {
 
 // Pointers made step by step for what follows them (a[i].f := ..., a field passed by reference):
 // the same array of records as above. After each chain the program writes through the pointer;
-// "outlived" shrinks the array to nothing before writing, so the write lands in the block the
-// pointer keeps alive and the array stays empty.
+// "outlived" shrinks the array to nothing before writing (or assigns it the empty G7), so the
+// write lands in the block the pointer keeps alive and the array stays empty.
 TEST_F(SingleAndCombined, PointersMadeForAWrite) {
   const std::string head =
       "main 1\ntype 0 S32\ntype 1 Pointer\ntype 2 Double\ntype 3 StaticArray 0 3 0\ntype 4 Record 0 2 3\n"
       "type 5 Array 4\ntype 6 StaticArray 4 2 0\ntype 7 U8\n"
       "proc 0 external \"SETLENGTH\" \"\\x00\\x01\\x00\"\nproc 1 internal\n  PushType 1\n";
-  const std::string tail = "  Pop\n  Return\nvar 5\nvar 0\nvar 0\nvar 2\nvar 6\nvar 0\nvar 7\n";
+  const std::string tail = "  Pop\n  Return\nvar 5\nvar 0\nvar 0\nvar 2\nvar 6\nvar 0\nvar 7\nvar 5\n";
   struct Case {
     const char* name;
     const char* body;  // after PushType 1 (L0), before its Pop
@@ -758,6 +758,8 @@ TEST_F(SingleAndCombined, PointersMadeForAWrite) {
                             "  Assign L1[0], 0:9\n  Pop\n", 1, ErNoError, 3, 9, 102},
       {"outlived", "  SetPointer L0, G0\n  SetPointer L0, L0[G1]\n  PushType 0\n  Assign L1, 0:0\n  PushVar G0\n"
                    "  Call 0\n  Pop\n  Pop\n  Assign L0[0], 0:5\n", 1, ErNoError, 0, -1, 102},
+      {"outlived by an assignment", "  SetPointer L0, G0\n  SetPointer L0, L0[G1]\n  Assign G0, G7\n  Assign L0[0], 0:5\n",
+       1, ErNoError, 0, -1, 102},
       {"past the end", "  SetPointer L0, G0\n  SetPointer L0, L0[G1]\n  Assign L0[0], G2\n", 3, ErOutOfRange, 3, 20, 102},
       {"no such field", "  SetPointer L0, G0\n  SetPointer L0, L0[G1]\n  SetPointer L0, L0[5]\n", 1, ErOutOfRange, 3, 20, 102},
   };
@@ -775,7 +777,7 @@ TEST_F(SingleAndCombined, PointersMadeForAWrite) {
       SetInt(1, c.i);
       SetInt(2, 7);
       SetInt(5, 2);
-    }, {0}, [&] {
+    }, {0, 7}, [&] {
       const auto* rec = static_cast<const TPSTypeRec_Record*>(exec.TypeAt(4));
       const ArrayBlock* a = load<ArrayBlock*>(G(0)->value());
       const int64_t length = a == nullptr ? 0 : a->length();

@@ -127,13 +127,71 @@ bool fold(XIns& x) {
   return true;
 }
 
+// The type an instruction's destination has wherever it runs: a global's, a typed slot's, or an
+// element of the folded pointer at frame offset p (whose target has the type `target`).
+const TPSTypeRec* destinationType(const XOperand& d, uint32_t p, const TPSTypeRec* target) {
+  if (d.mode == XMode::Static || d.mode == XMode::StackTyped) return d.base.type;
+  if ((d.mode != XMode::ElemConst && d.mode != XMode::ElemVar) || d.base.type != nullptr || d.base.off != p)
+    return nullptr;
+  switch (target->BaseType) {
+    case tcRecord: {
+      const auto* rec = static_cast<const TPSTypeRec_Record*>(target);
+      return d.mode == XMode::ElemConst && d.element < rec->FieldTypes.size() ? rec->FieldTypes[d.element] : nullptr;
+    }
+    case tcArray:
+    case tcStaticArray: return static_cast<const TPSTypeRec_Array*>(target)->ElementType;
+    default: return nullptr;
+  }
+}
+
+// Writing a value of type t releases nothing but, at most, a string.
+bool releasesNoArray(const TPSTypeRec* t) {
+  return t != nullptr && (!t->Managed || t->BaseType == tcAnsiString || t->BaseType == tcWideString ||
+                          t->BaseType == tcUnicodeString);
+}
+
+// Whether the pointer the folded chain at run[i] pushes may borrow (XPath::borrow): the
+// instructions after the chain up to the Pop of the pointer run straight on and are pushes, pops,
+// pointers made and operations whose destination releases no array.
+bool borrowable(const XIns* run, size_t n, size_t i) {
+  const XIns& x = run[i];
+  const uint32_t p = run[i + 1].o[0].base.off;
+  uint32_t depth = 1;
+  for (size_t k = i + 2 + x.sub; k < n; ++k) {
+    const XIns& y = run[k];
+    switch (singleOp(y.op)) {
+      case xPushType: ++depth; break;
+      case xPop:
+        if (--depth == 0) return true;
+        break;
+      case xSetPointer: break;
+      case xAssign:
+      case xCalc:
+      case xCompare:
+      case xSetFlag:
+      case xInc:
+      case xDec:
+      case xBoolNot:
+      case xNegate:
+      case xIntNot:
+        if (!releasesNoArray(destinationType(y.o[0], p, x.path.type))) return false;
+        break;
+      default: return false;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 void foldElementPaths(TPSTranslatedProc& tp) {
-
-  for (XRun& run : tp.runs)
-    for (size_t i = 0; i < run.count; ++i)
-      if (run.ins[i].op == xElementRead || run.ins[i].op == xPointerChain) fold(run.ins[i]);
+  for (XRun& run : tp.runs) {
+    for (size_t i = 0; i < run.count; ++i) {
+      XIns& x = run.ins[i];
+      if ((x.op == xElementRead || x.op == xPointerChain) && fold(x) && x.op == xPointerFolded)
+        x.path.borrow = borrowable(run.ins.get(), run.count, i);
+    }
+  }
 }
 
 }  // namespace ostrel::vm

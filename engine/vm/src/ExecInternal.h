@@ -132,6 +132,9 @@ struct XPath {
   const TPSTypeRec* type;   // of what the path leads to
   uint32_t offset;          // within the base, before the first step
   uint8_t steps;
+  // PointerFolded: nothing from the chain to its pointer's Pop can free what the pointer leads
+  // to (no call, no write that releases more than a string), so it holds no array reference.
+  bool borrow;
   XPathStep step[3];
 };
 

@@ -1742,6 +1742,9 @@ dispatch:
     uintptr_t keep;
     if (ex.frameBase_ + pc[1].o[0].base.off == cs.Count() && walkPath(ex, pc->path, at, &keep)) {
       if (Slot* slot = cs.Push(pc->type)) {
+        // A borrowing pointer holds no array reference (XPath::borrow): it is a view of
+        // memory nothing frees while it exists.
+        if (pc->path.borrow && (keep & kKeepTagMask) == 0) keep = 0;
         pointerSetView(slot->value(), at, pc->path.type, keep);
         pc = last + 1;
         DISPATCH();
