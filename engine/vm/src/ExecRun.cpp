@@ -1643,7 +1643,7 @@ dispatch:
     const TPSTypeRec* tt = pc[1].type;
     Ref v;
     if (uint32_t(ex.frameBase_ + assign.o[0].base.off) == uint32_t(cs.Count() + 1) &&
-        cs.BytesInUse() + TPSStack::slotBytes(ti) + TPSStack::slotBytes(tt) <= cs.Limit() &&
+        cs.FitsBytes(uint64_t(TPSStack::slotBytes(ti)) + TPSStack::slotBytes(tt)) &&
         resolve<true>(ex, assign.o[1], v) == ErNoError && isSmallInt(v.t->BaseType)) {
       auto x = uint32_t(readSmallInt(v.p, v.t->BaseType));
       const uint32_t calcs = pc->sub;
@@ -1779,7 +1779,7 @@ dispatch:
     const uint8_t tc = pc->type->BaseType;
     Ref x, a, y, b, d;
     if (ex.frameBase_ + first.o[0].base.off == cs.Count() && second.o[0].base.off == first.o[0].base.off + 1 &&
-        cs.BytesInUse() + TPSStack::slotBytes(pc->type) + TPSStack::slotBytes(pc[2].type) <= cs.Limit() &&
+        cs.FitsBytes(uint64_t(TPSStack::slotBytes(pc->type)) + TPSStack::slotBytes(pc[2].type)) &&
         first.sub <= cmpEQ && second.sub <= cmpEQ && resolve<true>(ex, first.o[1], x) == ErNoError &&
         resolve<true>(ex, first.o[2], a) == ErNoError && ordinalPair(x.t->BaseType, a.t->BaseType) &&
         resolve<true>(ex, second.o[1], y) == ErNoError && resolve<true>(ex, second.o[2], b) == ErNoError &&

@@ -120,7 +120,9 @@ public:
   void SetViewStack(const TPSStack* s) { viewStack_ = s; }
 
   // Whether a slot of type t would fit the byte limit.
-  bool Fits(const TPSTypeRec* t) const { return BytesInUse() + slotBytes(t) <= limit_; }
+  bool Fits(const TPSTypeRec* t) const { return FitsBytes(slotBytes(t)); }
+  // Whether slots of `bytes` in all would fit the byte limit.
+  bool FitsBytes(uint64_t bytes) const { return used_ + bytes <= roomEnd_ || BytesInUse() + bytes <= limit_; }
 
   uint64_t BytesInUse() const { return below_ + used_; }
   uint64_t Limit() const { return limit_; }
