@@ -90,7 +90,7 @@ TEST_F(Exec, JumpOffsetZeroContinuesAndMinusFiveRepeatsTheGoto) {
 struct ErrorCase {
   const char* name;
   const char* code;  // the main procedure's body: types 0 S32, 1 U8, 2 Pointer, 3 S64,
-                     // 4 AnsiString; var 0 S32
+                     // 4 AnsiString, 5 array[0..2] of S32, 6 record of two S32; var 0 S32
   TIFException error;
   const char* text;
   uint32_t pos;
@@ -104,7 +104,7 @@ TEST_P(ErrorPositions, ReportCodeTextAndPosition) {
   const ErrorCase& c = GetParam();
   const std::string text = std::string("main 0\ntype 0 S32\ntype 1 U8\ntype 2 Pointer\n"
                                        "type 3 S64\ntype 4 AnsiString\ntype 5 StaticArray 0 3 0\n"
-                                       "proc internal\n") + c.code + "\nvar 0\n";
+                                       "type 6 Record 0 0\nproc internal\n") + c.code + "\nvar 0\n";
   const Outcome o = LoadAndRun(text);
   EXPECT_RUN_ERROR(o, c.error, c.text, c.pos);
   EXPECT_EQ(o.proc, 0u);
@@ -132,7 +132,7 @@ const ErrorCase kErrorCases[] = {
      erInvalidType, "Invalid Type", 11},
     {"ConstantWithoutEncoding", "  bytes 00 00 00 00 00 00 01 02 00 00 00", erInvalidType,
      "Invalid Type", 11},
-    {"PushTypeOutOfRange", "  PushType 6", erInvalidType, "Invalid Type", 5},
+    {"PushTypeOutOfRange", "  PushType 7", erInvalidType, "Invalid Type", 5},
     {"CallOutOfRange", "  Call 1", erOutOfProcRange, "Out of Proc Range", 5},
     {"PopEmpty", "  Pop", erOutOfStackRange, "Out Of Stack Range", 1},
     {"LocalNotPushed", "  Assign L0, 0:1", erOutOfStackRange, "Out Of Stack Range", 15},
@@ -152,6 +152,10 @@ const ErrorCase kErrorCases[] = {
      "Null Pointer Exception", 20},
     {"ElementOfANilPointer", "  PushType 2\n  Assign G0, L0[0]", erNullPointerException,
      "Null Pointer Exception", 20},
+    {"FieldPastTheEndThroughAPointer", "  PushType 6\n  PushType 2\n  SetPointer L1, L0\n  Assign G0, L1[2]",
+     ErOutOfRange, "Out Of Range", 36},
+    {"FieldThroughAnOutlivedView", "  PushType 2\n  PushType 6\n  SetPointer L0, L1\n  Pop\n  Assign G0, L0[0]",
+     erNullPointerException, "Null Pointer Exception", 37},
     {"IndexBehindANilPointer", "  PushType 2\n  PushType 5\n  Assign G0, L1[L0]",
      erNullPointerException, "Null Pointer Exception", 25},
     {"LeavePastTheEnd", "  Leave +100", ErOutOfRange, "Out Of Range", 105},

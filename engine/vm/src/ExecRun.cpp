@@ -723,12 +723,34 @@ public:
       } else {
         e = element(ex, o, r, h);
       }
+    } else if (o.mode == XMode::ElemConst && o.base.type == nullptr && fieldThroughPointer(ex, o, r, h)) {
+      e = ErNoError;
     } else {
       e = element(ex, o, r, h);
     }
     if (OSTREL_UNLIKELY(e != ErNoError)) return e;
     if (Follow && r.t->BaseType == tcPointer) return deref(ex.callStack_, r, h);
     return ErNoError;
+  }
+
+  // A field of the record that a frame slot's by-reference value designates (p[k], p made by a
+  // pointer chain or a var parameter): the common case in line. Anything else (no such slot, a
+  // nil or outlived view, another type, a field past the end) is left to `element`, which
+  // reports it.
+  static OSTREL_INLINE bool fieldThroughPointer(const TPSExec& ex, const XOperand& o, Ref& r, Holder* h) {
+    const TPSStack& cs = ex.callStack_;
+    const uint32_t i = ex.frameBase_ + o.base.off;
+    if (i >= cs.Count()) return false;
+    Slot* s = cs[i];
+    if (s->Type->BaseType != tcPointer) return false;
+    const auto pv = load<PointerValue>(s->value());
+    if (pv.Data == nullptr || (isStackViewKeep(pv.Keep) && !cs.ViewAlive(pv.Keep)) || pv.Type->BaseType != tcRecord)
+      return false;
+    const auto* rec = static_cast<const TPSTypeRec_Record*>(pv.Type);
+    if (o.element >= rec->FieldTypes.size()) return false;
+    r = Ref{static_cast<uint8_t*>(pv.Data) + rec->FieldOffsets[o.element], rec->FieldTypes[o.element]};
+    if (h != nullptr) *h = Holder{kNoSlot, viewKeepOf(pv)};
+    return true;
   }
 
   // The index of an element operand when it is a variable of a small-integer type (the common
