@@ -632,8 +632,8 @@ void fuseRun(XIns* run, size_t n) {
       x.sub = uint8_t(steps);
       continue;
     }
-    if (const int steps = pointerChain(run, n, i); steps > 0) {
-      x.op = xPointerChain;  // the pointer stays for what follows (a[i].f := ...)
+    if (const int steps = pointerChain(run, n, i); steps >= 0) {
+      x.op = xPointerChain;  // the pointer stays for what follows (a[i].f := ..., a var argument)
       x.sub = uint8_t(steps);
       continue;
     }
