@@ -758,6 +758,9 @@ TEST_F(SingleAndCombined, PointersMadeForAWrite) {
                             "  Assign L1[0], 0:9\n  Pop\n", 1, ErNoError, 3, 9, 102},
       {"outlived", "  SetPointer L0, G0\n  SetPointer L0, L0[G1]\n  PushType 0\n  Assign L1, 0:0\n  PushVar G0\n"
                    "  Call 0\n  Pop\n  Pop\n  Assign L0[0], 0:5\n", 1, ErNoError, 0, -1, 102},
+      {"outlived through another pointer", "  PushType 1\n  SetPointer L1, G0\n  SetPointer L1, L1[G1]\n"
+       "  SetPointer L0, L1[0]\n  Pop\n  PushType 0\n  Assign L1, 0:0\n  PushVar G0\n  Call 0\n  Pop\n  Pop\n"
+       "  Assign L0, 0:5\n", 1, ErNoError, 0, -1, 102},
       {"outlived by an assignment", "  SetPointer L0, G0\n  SetPointer L0, L0[G1]\n  Assign G0, G7\n  Assign L0[0], 0:5\n",
        1, ErNoError, 0, -1, 102},
       {"past the end", "  SetPointer L0, G0\n  SetPointer L0, L0[G1]\n  Assign L0[0], G2\n", 3, ErOutOfRange, 3, 20, 102},

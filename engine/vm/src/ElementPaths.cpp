@@ -152,7 +152,7 @@ bool releasesNoArray(const TPSTypeRec* t) {
 
 // Whether the pointer the folded chain at run[i] pushes may borrow (XPath::borrow): the
 // instructions after the chain up to the Pop of the pointer run straight on and are pushes, pops,
-// pointers made and operations whose destination releases no array.
+// pointers made in slots pushed after it and operations whose destination releases no array.
 bool borrowable(const XIns* run, size_t n, size_t i) {
   const XIns& x = run[i];
   const uint32_t p = run[i + 1].o[0].base.off;
@@ -164,7 +164,10 @@ bool borrowable(const XIns* run, size_t n, size_t i) {
       case xPop:
         if (--depth == 0) return true;
         break;
-      case xSetPointer: break;
+      case xSetPointer:
+        // Only a pointer pushed after this one, and so popped before it, may be set from it.
+        if (y.o[0].mode != XMode::StackLocal || int32_t(y.o[0].base.off) <= int32_t(p)) return false;
+        break;
       case xAssign:
       case xCalc:
       case xCompare:
