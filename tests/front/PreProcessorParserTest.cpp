@@ -83,6 +83,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {ppText, "(", 3, 1, 4},
                   {ppText, "c", 4, 1, 5},
                   {ppEndOfFile, "", 5, 1, 6}}},
+        // Only the bytes that may open a string, a comment or a directive end a run of text.
+        ScanCase{"a)*}$\xA7\t'b'",
+                 {{ppText, "a)*}$\xA7\t", 0, 1, 1}, {ppText, "'b'", 7, 1, 8}, {ppEndOfFile, "", 10, 1, 11}}},
         ScanCase{"{$X", {{ppDirective, "{$X", 0, 1, 1}, {ppEndOfFile, "", 3, 1, 4}}},
         ScanCase{"{$", {{ppDirective, "{$", 0, 1, 1}, {ppEndOfFile, "", 2, 1, 3}}},
         ScanCase{std::string("x\0{$Y}", 6), {{ppText, "x", 0, 1, 1}, {ppEndOfFile, "", 1, 1, 2}}},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -396,6 +397,54 @@ TEST(Tokenizer, RandomTextsScanContiguouslyWithRightPlaces) {
     ASSERT_LE(errors, 1) << CaseName(text);
     if (errors == 0) {
       ASSERT_EQ(p.TokenPos(), text.size()) << CaseName(text);
+    }
+  }
+}
+
+// The scan of a run of one byte class stops exactly at the first byte outside it, for every byte
+// value: identifier characters after a letter, hex digits after '$', digits after a digit, blanks
+// after a blank (the class boundaries are checked here against the plain definitions).
+TEST(Tokenizer, EveryByteValueEndsARunOrContinuesItAsItsClassSays) {
+  const auto letter = [](unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
+  const auto digit = [](unsigned char c) { return c >= '0' && c <= '9'; };
+  const auto hex = [&](unsigned char c) { return digit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); };
+  const auto blank = [](unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  struct Run {
+    char first;
+    std::function<bool(unsigned char)> continues;
+  };
+  const std::vector<Run> runs = {{'a', [&](unsigned char c) { return letter(c) || digit(c); }},
+                                 {'$', hex},
+                                 {'7', digit},
+                                 {' ', blank}};
+  for (const Run& run : runs) {
+    for (int c = 1; c < 256; ++c) {
+      const std::string text = {run.first, static_cast<char>(c)};
+      TPSPascalParser p;
+      p.SetReportWhitespace(true);
+      p.SetText(text);
+      const std::uint32_t expected = run.continues(static_cast<unsigned char>(c)) ? 2 : 1;
+      if (run.first == '7' && c == '.') continue;  // "7." is a real: a fraction point, not a digit
+      EXPECT_EQ(p.TokenLength(), expected) << CaseName(text);
+    }
+  }
+}
+
+// Blanks that are not reported are passed without a token of their own: every other token comes
+// out the same, at the same place, as when they are reported and then left out.
+TEST(Tokenizer, UnreportedBlanksChangeNoOtherToken) {
+  const std::vector<std::string_view> pieces = {"a", "Bc", " ", "\t", "\r", "\n", "\r\n", "{x}", "(*\n*)",
+                                                "//c", "'s'", "'", "1", "..", ":=", "\xA7", "#1", "$F"};
+  std::mt19937 rng(11);
+  for (int round = 0; round < 2000; ++round) {
+    std::string text;
+    for (unsigned n = rng() % 16; n > 0; --n) text += pieces[rng() % pieces.size()];
+    for (const bool comments : {false, true}) {
+      Scanned reported = ScanAll(text, comments, /*whitespace=*/true);
+      std::erase_if(reported.tokens, [](const Tok& t) { return t.id == ptWhitespace; });
+      const Scanned skipped = ScanAll(text, comments, /*whitespace=*/false);
+      ASSERT_EQ(skipped.tokens, reported.tokens) << CaseName(text);
+      ASSERT_EQ(skipped.errors, reported.errors) << CaseName(text);
     }
   }
 }

@@ -70,7 +70,7 @@ void TPSPreProcessor::Clear() {
   defines_.clear();
   currentDefines_.clear();
   lineInfo_.Clear();
-  mainFile_.clear();
+  SetMainFile(std::string());
 }
 
 bool TPSPreProcessor::DoWrite() const { return defineStates_.empty() || defineStates_.back().DoWrite; }
@@ -85,7 +85,7 @@ void TPSPreProcessor::PreProcess(const std::string& fileName, std::string& outpu
   defineStates_.clear();
   currentDefines_.insert(currentDefines_.end(), defines_.begin(), defines_.end());
   std::string out;
-  out.reserve(mainFile_.size());
+  out.reserve(mainFile_->size());
   IntPreProcess(0, std::string(), fileName, Place{fileName, 0, 1, 1}, out);
   if (!defineStates_.empty()) Fail(defineStates_.back().Opened, std::string(kDefineNotClosed));
   output = std::move(out);
@@ -111,26 +111,29 @@ std::optional<TPSPreProcessorError> TPSPreProcessor::TryPreProcess(const std::st
 void TPSPreProcessor::IntPreProcess(int level, const std::string& callingFile, std::string fileName,
                                     const Place& from, std::string& out) {
   if (level > maxLevel_) Fail(from, FormatText(kTooManyNested, {fileName, callingFile}));
-  // The scanner views this copy, which no callback can change while it is being read.
-  std::string text;
+  // The scanner views a text that no callback can change while it is being read: the main file
+  // held here (a new one set meanwhile does not replace it) or this include's own copy.
+  std::shared_ptr<const std::string> text;
   if (fileName == mainFileName_) {
     text = mainFile_;
   } else {
+    std::string included;
     const bool found =
-        onNeedFile_ && Guarded(from, [&] { return onNeedFile_(*this, callingFile, fileName, text); });
+        onNeedFile_ && Guarded(from, [&] { return onNeedFile_(*this, callingFile, fileName, included); });
     if (!found) Fail(from, FormatText(kUnableToFind, {fileName, callingFile}));
+    text = std::make_shared<const std::string>(std::move(included));
   }
 
   const std::size_t visit = lineInfo_.BeginVisit(fileName, SizeOf(out));
   TPSPascalPreProcessorParser scanner;
   scanner.SetOnNewLine([&](std::uint32_t, std::uint32_t pos) { lineInfo_.AddLineOffset(visit, pos); });
-  scanner.SetText(text);
+  scanner.SetText(*text);
   for (; scanner.TokenId() != TPSPascalPreProcessorType::ppEndOfFile; scanner.Next()) {
-    const Place at{fileName, scanner.TokenPos(), scanner.Row(), scanner.Col()};
+    const auto at = [&] { return Place{fileName, scanner.TokenPos(), scanner.Row(), scanner.Col()}; };
     const std::string_view token = scanner.Token();
     const bool directive = scanner.TokenId() == TPSPascalPreProcessorType::ppDirective;
-    if (directive) HandleDirective(level, at, visit, token, scanner, out);
-    if (token.size() > kMaxOutput - out.size()) FailAt(at, kOutputTooLarge);
+    if (directive) HandleDirective(level, at(), visit, token, scanner, out);
+    if (token.size() > kMaxOutput - out.size()) FailAt(at(), kOutputTooLarge);
     if (directive || !DoWrite()) {
       for (const char c : token) out.push_back(IsLineBreak(c) ? c : ' ');
     } else {

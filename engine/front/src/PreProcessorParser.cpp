@@ -1,8 +1,21 @@
 #include "ostrel/front/PreProcessorParser.h"
 
+#include <array>
+
 #include "TextScan.h"
 
 namespace ostrel::front {
+namespace {
+
+// Where a run of ordinary text stops: bytes that may open a string, a comment or a directive, and
+// line breaks, which are counted on the way.
+constexpr std::array<bool, 256> kTextStops = [] {
+  std::array<bool, 256> stops{};
+  for (const unsigned char c : {'/', '{', '\'', '(', '\r', '\n'}) stops[c] = true;
+  return stops;
+}();
+
+}  // namespace
 
 void TPSPascalPreProcessorParser::SetText(std::string_view text) {
   text_ = ScannableText(text);
@@ -92,10 +105,11 @@ TPSPascalPreProcessorType TPSPascalPreProcessorParser::ScanToken(std::uint32_t& 
       i = i < size ? i + 1 : i;
       break;
     default:
-      runUntil([&](std::uint32_t k) {
-        const char b = text_[k];
-        return b == '/' || b == '{' || b == '\'' || b == '(';
-      });
+      for (;;) {
+        while (i < size && !kTextStops[static_cast<unsigned char>(text_[i])]) ++i;
+        if (i >= size || !IsLineBreak(text_[i])) break;
+        PassLineBreak(i);
+      }
       break;
   }
   end = i;

@@ -7,8 +7,6 @@
 namespace ostrel::front {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || IsLineBreak(c); }
-
 bool CarriesText(TPSPasToken id) {
   using enum TPSPasToken;
   switch (id) {
@@ -50,6 +48,8 @@ void TPSPascalParser::Next() {
   if (ended_) return;
   for (;;) {
     pos_ += len_;
+    // Blanks nobody asked to see are passed here, without a token of their own.
+    if (!reportWhitespace_) pos_ = SkipBlanks(pos_);
     row_ = scanRow_;
     lineStart_ = scanLineStart_;
     const Scan scan = ScanToken();
@@ -72,7 +72,7 @@ void TPSPascalParser::Next() {
 
 std::string_view TPSPascalParser::Token() const {
   if (!hasText_) return {};
-  if (id_ == TPSPasToken::ptIdentifier) return upper_;
+  if (id_ == TPSPasToken::ptIdentifier) return std::string_view(upper_.data(), upperLength_);
   return text_.substr(pos_, len_);
 }
 
@@ -87,15 +87,28 @@ void TPSPascalParser::CountLineBreak(std::uint32_t& i) {
   scanLineStart_ = i;
 }
 
+// Passes the run of blanks from `i`, counting its line breaks; gives the offset after it.
+std::uint32_t TPSPascalParser::SkipBlanks(std::uint32_t i) {
+  while (i < text_.size() && IsBlank(text_[i])) {
+    if (IsLineBreak(text_[i])) {
+      CountLineBreak(i);
+    } else {
+      ++i;
+    }
+  }
+  return i;
+}
+
 // Scans a comment body from `i` up to and including `closer`; false when the text ends first.
 // Line breaks inside count.
 bool TPSPascalParser::SkipBlockComment(std::uint32_t& i, std::string_view closer) {
   while (i < text_.size()) {
-    if (text_.compare(i, closer.size(), closer) == 0) {
+    const char c = text_[i];
+    if (c == closer.front() && text_.compare(i, closer.size(), closer) == 0) {
       i += static_cast<std::uint32_t>(closer.size());
       return true;
     }
-    if (IsLineBreak(text_[i])) {
+    if (IsLineBreak(c)) {
       CountLineBreak(i);
     } else {
       ++i;
@@ -114,17 +127,7 @@ TPSPascalParser::Scan TPSPascalParser::ScanToken() {
   const char c = text_[start];
   std::uint32_t i = start + 1;
 
-  if (IsBlank(c)) {
-    i = start;
-    while (IsBlank(At(i))) {
-      if (IsLineBreak(text_[i])) {
-        CountLineBreak(i);
-      } else {
-        ++i;
-      }
-    }
-    return token(ptWhitespace, i);
-  }
+  if (IsBlank(c)) return token(ptWhitespace, SkipBlanks(start));
 
   if (IsDigit(c)) {
     bool isReal = false;
@@ -146,10 +149,12 @@ TPSPascalParser::Scan TPSPascalParser::ScanToken() {
   }
 
   if (IsLetter(c)) {
-    while (IsIdentChar(At(i))) ++i;
-    upper_.assign(text_.substr(start, i - start));
-    for (char& ch : upper_) ch = UpperAscii(ch);
-    return token(LookupKeyword(upper_), i);
+    while (i < text_.size() && IsIdentChar(text_[i])) ++i;
+    upperLength_ = i - start;
+    if (upper_.size() < upperLength_) upper_.resize(upperLength_);
+    char* upper = upper_.data();
+    for (std::uint32_t k = 0; k < upperLength_; ++k) upper[k] = UpperAscii(text_[start + k]);
+    return token(LookupKeyword(std::string_view(upper, upperLength_)), i);
   }
 
   switch (c) {

@@ -1,5 +1,6 @@
 #include "ostrel/front/Tokens.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -89,6 +90,27 @@ constexpr std::array<std::int8_t, kKeywordSlots> kKeywordAt = [] {
   return at;
 }();
 
+constexpr std::size_t kShortestKeyword = [] {
+  std::size_t shortest = kKeywords[0].text.size();
+  for (const Keyword& k : kKeywords) shortest = std::min(shortest, k.text.size());
+  return shortest;
+}();
+
+constexpr std::size_t kLongestKeyword = [] {
+  std::size_t longest = 0;
+  for (const Keyword& k : kKeywords) longest = std::max(longest, k.text.size());
+  return longest;
+}();
+
+// Compared byte by byte in line: keywords are a few bytes long, shorter than a call to memcmp costs.
+bool SameShortText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string_view TokenName(TPSPasToken id) {
@@ -109,10 +131,11 @@ std::string_view KeywordText(TPSPasToken id) {
 }
 
 TPSPasToken LookupKeyword(std::string_view upperCased) {
-  if (upperCased.empty()) return TPSPasToken::ptIdentifier;
+  // Most words read are identifiers; a length no keyword has rules one out at once.
+  if (upperCased.size() < kShortestKeyword || upperCased.size() > kLongestKeyword) return TPSPasToken::ptIdentifier;
   for (std::size_t slot = SlotOf(upperCased); kKeywordAt[slot] >= 0; slot = (slot + 1) % kKeywordSlots) {
     const Keyword& k = kKeywords[static_cast<std::size_t>(kKeywordAt[slot])];
-    if (k.text == upperCased) return k.id;
+    if (SameShortText(k.text, upperCased)) return k.id;
   }
   return TPSPasToken::ptIdentifier;
 }

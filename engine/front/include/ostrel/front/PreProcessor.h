@@ -88,8 +88,8 @@ class TPSPreProcessor {
 
   // Symbols the owner wants defined at the start of every run (appended to the current defines).
   std::vector<std::string>& Defines() { return defines_; }
-  const std::string& MainFile() const { return mainFile_; }
-  void SetMainFile(std::string text) { mainFile_ = std::move(text); }
+  const std::string& MainFile() const { return *mainFile_; }
+  void SetMainFile(std::string text) { mainFile_ = std::make_shared<const std::string>(std::move(text)); }
   const std::string& MainFileName() const { return mainFileName_; }
   void SetMainFileName(std::string name) { mainFileName_ = std::move(name); }
   int MaxLevel() const { return maxLevel_; }
@@ -127,7 +127,9 @@ class TPSPreProcessor {
   std::vector<DefineState> defineStates_;
   TPSLineInfoList lineInfo_;
   std::string mainFileName_;
-  std::string mainFile_;
+  // Shared with a run that scans it, so that a callback setting a new main file cannot pull the
+  // text from under the scanner, and the text is not copied for the scan.
+  std::shared_ptr<const std::string> mainFile_ = std::make_shared<const std::string>();
   int maxLevel_ = kMaxIncludeDepth;
   NeedFileHandler onNeedFile_;
   DirectiveHandler onProcessDirective_;

@@ -68,6 +68,7 @@ class TPSPascalParser {
   struct Scan;
   Scan ScanToken();
   void CountLineBreak(std::uint32_t& i);
+  std::uint32_t SkipBlanks(std::uint32_t i);
   bool SkipBlockComment(std::uint32_t& i, std::string_view closer);
 
   char At(std::uint32_t i) const { return i < text_.size() ? text_[i] : '\0'; }
@@ -86,7 +87,10 @@ class TPSPascalParser {
   std::uint32_t scanRow_ = 1;
   std::uint32_t scanLineStart_ = 0;
 
-  std::string upper_;  // upper-cased identifier; reused so that scanning rarely allocates
+  // The upper-cased identifier is its first upperLength_ bytes: the buffer only grows, so that
+  // scanning rarely allocates.
+  std::string upper_;
+  std::uint32_t upperLength_ = 0;
 
   bool reportComments_ = false;
   bool reportWhitespace_ = false;
