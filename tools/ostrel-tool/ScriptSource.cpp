@@ -7,6 +7,7 @@
 
 #include "ostrel/launcher/Launcher.h"
 #include "ostrel/platform/Files.h"
+#include "ostrel/script/Script.h"
 #include "ostrel/storage/BigIniFile.h"
 
 namespace ostrel::tool {
@@ -26,6 +27,36 @@ std::vector<std::string> splitLines(const std::string& text) {
   return lines;
 }
 
+// `bytes` with its lines as splitLines cuts them, each followed by LF: CR LF and lone CR become
+// LF, and a last line without a break gets one. Done in place, as most files hold no CR.
+void endLinesWithLineFeeds(std::string& bytes) {
+  if (bytes.find('\r') != std::string::npos) {
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      char c = bytes[i];
+      if (c == '\r') {
+        c = '\n';
+        if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+      }
+      bytes[out++] = c;
+    }
+    bytes.resize(out);
+  }
+  if (!bytes.empty() && bytes.back() != '\n') bytes.push_back('\n');
+}
+
+bool readScriptFileLines(const std::string& path, std::vector<std::string>& lines, std::string& error) {
+  try {
+    storage::TBigIniFile ini(path);
+    lines.clear();
+    ini.ReadList("Script", lines, "");
+  } catch (const std::exception& e) {
+    error = e.what();
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool readScriptLines(const std::string& path, std::vector<std::string>& lines, std::string& error) {
@@ -35,14 +66,18 @@ bool readScriptLines(const std::string& path, std::vector<std::string>& lines, s
     lines = splitLines(bytes);
     return true;
   }
-  try {
-    storage::TBigIniFile ini(path);
-    lines.clear();
-    ini.ReadList("Script", lines, "");
-  } catch (const std::exception& e) {
-    error = e.what();
-    return false;
+  return readScriptFileLines(path, lines, error);
+}
+
+bool readScriptText(const std::string& path, std::string& text, std::string& error) {
+  if (launcher::hasScriptExtension(path)) {
+    std::vector<std::string> lines;
+    if (!readScriptFileLines(path, lines, error)) return false;
+    text = script::JoinLines(lines);
+    return true;
   }
+  if (!platform::readWholeFile(path, text, error)) return false;
+  endLinesWithLineFeeds(text);
   return true;
 }
 

@@ -11,6 +11,10 @@ namespace ostrel::tool {
 // CR LF, LF or CR). False with `error` set when the file cannot be read.
 bool readScriptLines(const std::string& path, std::vector<std::string>& lines, std::string& error);
 
+// The same lines as one text, each line followed by LF (as the compiler reads them), read without
+// keeping the lines. False with `error` set when the file cannot be read.
+bool readScriptText(const std::string& path, std::string& text, std::string& error);
+
 // Writes `lines` as the "Script" section of the script file `path` (other sections of an existing
 // file are kept). False with `error` set on failure.
 bool writeScriptFile(const std::string& path, const std::vector<std::string>& lines, std::string& error);

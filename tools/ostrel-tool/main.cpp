@@ -47,17 +47,11 @@ int fileError(const std::string& error) {
   return kUsage;
 }
 
-// Reads the script and points the host's script component at it.
-bool prepare(TfrmRuntime& form, const std::string& path, std::vector<std::string>& lines) {
-  std::string error;
-  if (!ostrel::tool::readScriptLines(path, lines, error)) {
-    fileError(error);
-    return false;
-  }
+// Points the host's script component at the script `path`.
+void prepare(TfrmRuntime& form, const std::string& path) {
   ostrel::host::setScriptFileName(path);
   form.sysScript.MainFileName = path;
   form.ConfigFile = ostrel::launcher::configFilePath();
-  return true;
 }
 
 void printMessages(const TfrmRuntime& form, const std::string& path) {
@@ -72,10 +66,11 @@ void printMessages(const TfrmRuntime& form, const std::string& path) {
 
 // kOk when the script compiled, kScriptFailed when it did not, kUsage when it cannot be read.
 int compile(TfrmRuntime& form, const std::string& path) {
-  std::vector<std::string> lines;
-  if (!prepare(form, path, lines)) return kUsage;
-  form.sysScript.Script = std::move(lines);
-  const bool ok = form.sysScript.Compile();
+  // A large script is held once, as one text, instead of as lines and their joined copy.
+  std::string text;
+  if (std::string error; !ostrel::tool::readScriptText(path, text, error)) return fileError(error);
+  prepare(form, path);
+  const bool ok = form.sysScript.CompileText(std::move(text));
   printMessages(form, path);
   return ok ? kOk : kScriptFailed;
 }
@@ -105,7 +100,8 @@ int disasm(const std::string& path) {
 int run(const std::string& path) {
   TfrmRuntime form;
   std::vector<std::string> lines;
-  if (!prepare(form, path, lines)) return kUsage;
+  if (std::string error; !ostrel::tool::readScriptLines(path, lines, error)) return fileError(error);
+  prepare(form, path);
   const bool ok = form.RunScript(std::move(lines));
   if (!form.Messages.empty()) printMessages(form, path);
   if (const std::string error = form.RunTimeErrorLine(); !error.empty()) std::fprintf(stderr, "%s\n", error.c_str());

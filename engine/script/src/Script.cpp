@@ -105,7 +105,7 @@ bool TPSScript::ImportSystemUnit(front::TPSPascalCompiler& compiler) {
   return !compiler.HasError();
 }
 
-bool TPSScript::Preprocess(std::string& output) {
+bool TPSScript::Preprocess(std::string source, std::string& output) {
   preprocessor_.Clear();
   for (const std::string& define : Defines) preprocessor_.Defines().push_back(define);
   preprocessor_.SetOnNeedFile([this](front::TPSPreProcessor&, const std::string& callingFile,
@@ -116,8 +116,11 @@ bool TPSScript::Preprocess(std::string& output) {
   preprocessor_.SetOnProcessDirective(OnProcessDirective);
   preprocessor_.SetOnProcessUnknownDirective(OnProcessUnknownDirective);
   preprocessor_.SetMainFileName(MainFileName);
-  preprocessor_.SetMainFile(JoinLines(Script));
-  if (auto error = preprocessor_.TryPreProcess(MainFileName, output)) {
+  preprocessor_.SetMainFile(std::move(source));
+  const auto error = preprocessor_.TryPreProcess(MainFileName, output);
+  // Read once: the compile that follows should not hold the script's text twice.
+  preprocessor_.SetMainFile(std::string());
+  if (error) {
     preprocessError_ = std::make_unique<front::TPSPascalCompilerMessages>();
     preprocessError_->Add(front::ToCompilerError(*error));
     return false;
@@ -196,7 +199,9 @@ bool TPSScript::NamesAny(std::span<const std::string_view> names) const {
   return std::any_of(names.begin(), names.end(), [this](std::string_view name) { return Names(name); });
 }
 
-bool TPSScript::Compile() {
+bool TPSScript::Compile() { return CompileText(JoinLines(Script)); }
+
+bool TPSScript::CompileText(std::string source) {
   if (Running()) throw EPSScriptException(kEngineRunningText);
   ResetExecutor();
   loadPending_ = false;
@@ -208,8 +213,8 @@ bool TPSScript::Compile() {
 
   // The text comes first: with DeclareOnDemand what it names decides what is registered.
   std::string text;
-  const bool preprocessed = !UsePreProcessor || Preprocess(text);
-  if (!UsePreProcessor) text = JoinLines(Script);
+  const bool preprocessed = !UsePreProcessor || Preprocess(std::move(source), text);
+  if (!UsePreProcessor) text = std::move(source);
   words_.clear();
   // Reading the words of a long text costs more than declaring the whole library: such a script
   // gets everything.

@@ -115,6 +115,9 @@ class TPSScript {
 
   // Preprocesses, compiles and (unless deferred) loads the script. The messages tell why it failed.
   bool Compile();
+  // The same for a host that holds the script as one text (lines ended as JoinLines ends them):
+  // compiles `text` in place of Script, without the lines or a copy of them.
+  bool CompileText(std::string text);
   // Runs the loaded script; true when it ran to its end with no error pending. Raises
   // kEngineRunningText when called during a run.
   bool Execute();
@@ -169,7 +172,7 @@ class TPSScript {
 
   void ResetExecutor();
   bool ImportSystemUnit(front::TPSPascalCompiler& compiler);
-  bool Preprocess(std::string& output);
+  bool Preprocess(std::string source, std::string& output);
   void MapMessagePositions();
   bool LoadCompiled();
 
