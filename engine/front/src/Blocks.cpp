@@ -3,6 +3,8 @@
 // A block reads statements until the token that ends its kind (BlockInfo.h); each statement is
 // compiled by CompileStatement. Main and routine bodies end with a debug position and opReturn.
 
+#include <iterator>
+
 #include "CompilerInternal.h"
 #include "NestingLevel.h"
 
@@ -44,12 +46,12 @@ void TPSPascalCompiler::WriteDebugPosition(TPSBlockInfo& block) {
   }
   debugOutput_.push_back('\x04');
   debugOutput_ += fileName;
-  debugOutput_.push_back('\x01');
-  vm::appendU32(debugOutput_, block.ProcNo);
-  vm::appendU32(debugOutput_, static_cast<std::uint32_t>(block.Proc->Data.size()));
-  vm::appendU32(debugOutput_, position);
-  vm::appendU32(debugOutput_, row);
-  vm::appendU32(debugOutput_, col);
+  // One record per statement: its words go out in one append.
+  const std::uint32_t words[] = {block.ProcNo, static_cast<std::uint32_t>(block.Proc->Data.size()), position, row,
+                                 col};
+  char record[1 + sizeof words] = {'\x01'};
+  for (std::size_t i = 0; i < std::size(words); ++i) StoreU32(record + 1 + 4 * i, words[i]);
+  debugOutput_.append(record, sizeof record);
 }
 
 void TPSPascalCompiler::WriteDebugNames(const TPSInternalProcedure& proc, std::uint32_t procNo) {

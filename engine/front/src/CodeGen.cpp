@@ -74,14 +74,14 @@ std::string& TPSPascalCompiler::Code() { return block_->Proc->Data; }
 void TPSPascalCompiler::EmitOp(vm::Opcode op) { Code().push_back(static_cast<char>(op)); }
 
 void TPSPascalCompiler::EmitOperand(const Operand& o) {
+  // The kind and its one or two words in one append: nearly every instruction has operands.
+  const bool twoWords = o.Kind != vm::okConst && o.Kind != vm::okVar;
+  char bytes[9] = {static_cast<char>(o.Kind)};
+  StoreU32(bytes + 1, o.A);
+  if (twoWords) StoreU32(bytes + 5, o.B);
   std::string& code = Code();
-  code.push_back(static_cast<char>(o.Kind));
-  vm::appendU32(code, o.A);
-  if (o.Kind == vm::okConst) {
-    code += o.Encoded;
-  } else if (o.Kind != vm::okVar) {
-    vm::appendU32(code, o.B);
-  }
+  code.append(bytes, twoWords ? 9 : 5);
+  if (o.Kind == vm::okConst) code += o.Encoded;
 }
 
 TPSPascalCompiler::JumpSite TPSPascalCompiler::EmitJump(vm::Opcode op) {

@@ -2,6 +2,7 @@
 
 // Pieces of the compiler shared by its source files.
 
+#include <cstdint>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -11,6 +12,12 @@
 #include "ostrel/vm/ContainerWriter.h"
 
 namespace ostrel::front {
+
+// Stores `v` at `out` as vm::appendU32 writes it (little-endian), so that an instruction's or a
+// debug record's several words go to their stream in one append.
+inline void StoreU32(char* out, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) out[i] = static_cast<char>(v >> (8 * i));
+}
 
 // Top-level states of a script.
 enum class TPSPascalCompiler::Section : std::uint8_t {

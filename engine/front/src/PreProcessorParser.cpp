@@ -106,7 +106,12 @@ TPSPascalPreProcessorType TPSPascalPreProcessorParser::ScanToken(std::uint32_t& 
       break;
     default:
       for (;;) {
-        while (i < size && !kTextStops[static_cast<unsigned char>(text_[i])]) ++i;
+        // A local index and pointer: the lambdas above take `i` by reference, which would keep it
+        // in memory for every byte.
+        const char* text = text_.data();
+        std::uint32_t k = i;
+        while (k < size && !kTextStops[static_cast<unsigned char>(text[k])]) ++k;
+        i = k;
         if (i >= size || !IsLineBreak(text_[i])) break;
         PassLineBreak(i);
       }

@@ -89,8 +89,11 @@ void TPSPascalParser::CountLineBreak(std::uint32_t& i) {
 
 // Passes the run of blanks from `i`, counting its line breaks; gives the offset after it.
 std::uint32_t TPSPascalParser::SkipBlanks(std::uint32_t i) {
-  while (i < text_.size() && IsBlank(text_[i])) {
-    if (IsLineBreak(text_[i])) {
+  // Locals, not members, in the loop: the compiler need not reload them after each byte.
+  const char* text = text_.data();
+  const std::size_t size = text_.size();
+  while (i < size && IsBlank(text[i])) {
+    if (IsLineBreak(text[i])) {
       CountLineBreak(i);
     } else {
       ++i;
@@ -149,12 +152,15 @@ TPSPascalParser::Scan TPSPascalParser::ScanToken() {
   }
 
   if (IsLetter(c)) {
-    while (i < text_.size() && IsIdentChar(text_[i])) ++i;
-    upperLength_ = i - start;
-    if (upper_.size() < upperLength_) upper_.resize(upperLength_);
+    const char* text = text_.data();
+    const std::size_t size = text_.size();
+    while (i < size && IsIdentChar(text[i])) ++i;
+    const std::uint32_t length = i - start;
+    if (upper_.size() < length) upper_.resize(length);
     char* upper = upper_.data();
-    for (std::uint32_t k = 0; k < upperLength_; ++k) upper[k] = UpperAscii(text_[start + k]);
-    return token(LookupKeyword(std::string_view(upper, upperLength_)), i);
+    for (std::uint32_t k = 0; k < length; ++k) upper[k] = UpperAscii(text[start + k]);
+    upperLength_ = length;
+    return token(LookupKeyword(std::string_view(upper, length)), i);
   }
 
   switch (c) {

@@ -254,8 +254,9 @@ bool TPSScript::CompileText(std::string source) {
 
 bool TPSScript::LoadCompiled() {
   loadPending_ = false;
-  std::string container;
-  if (!compiler_.GetOutput(container)) return false;
+  // Loaded from the compiler's own container: a copy would only be thrown away after the load.
+  const std::string_view container = compiler_.Output();
+  if (container.empty()) return false;
   // The executor has no debugging variant yet: UseDebugInfo only decides nothing more for now.
   return exec_->LoadContainer(container);
 }

@@ -117,6 +117,9 @@ class TPSPascalCompiler {
 
   // False when there is nothing to give.
   bool GetOutput(std::string& out) const;
+  // The container itself, not a copy; empty when there is nothing to give. Valid until the next
+  // compile or Clear.
+  std::string_view Output() const { return output_; }
   bool GetDebugOutput(std::string& out) const;
 
   std::size_t MsgCount() const { return messages_.Count(); }
