@@ -16,6 +16,11 @@ ostrel="$build/launcher/ostrel"
 tool="$build/tools/ostrel-tool/ostrel-tool"
 python=/usr/bin/python3
 
+# Instructions a command executes, and its page faults (mean of 10 runs; empty when perf may not
+# count them): the command is one string, as echoed next to the figure.
+instructions() { eval valgrind --tool=callgrind --callgrind-out-file=/dev/null "$1" 2>&1 | sed -n 's/.*I *refs: *//p'; }
+page_faults() { eval perf stat -x, -r 10 -e page-faults "$1" 2>&1 >/dev/null | awk -F, '/page-faults/ {print $1}'; }
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 routines="${1:-4000}"
@@ -53,15 +58,14 @@ printf 'var f: TForm;\nbegin\n  f := nil;\nend.\n' > "$work/form.pas"
 python3 "$here/bench/pack.py" "$work/form.pas" "$work/form.ostr"
 if command -v valgrind >/dev/null; then
   for cmd in "$ostrel $work/empty.ostr" "$ostrel $work/form.ostr" "lua5.4 -e ''"; do
-    refs=$(eval valgrind --tool=callgrind --callgrind-out-file=/dev/null "$cmd" 2>&1 | sed -n 's/.*I *refs: *//p')
-    echo "instructions at start-up: $refs  ($cmd)"
+    echo "instructions at start-up: $(instructions "$cmd")  ($cmd)"
   done
 fi
 # Page faults, where most of the start-up time goes (mapping libraries, relocating their data,
 # fresh heap pages); a permission error (perf_event_paranoid) prints nothing.
 if command -v perf >/dev/null; then
   for cmd in "$ostrel $work/empty.ostr" "lua5.4 -e ''"; do
-    faults=$(eval perf stat -x, -r 10 -e page-faults "$cmd" 2>&1 >/dev/null | awk -F, '/page-faults/ {print $1}')
+    faults=$(page_faults "$cmd")
     [ -n "$faults" ] && echo "page faults at start-up: $faults  ($cmd)"
   done
 fi
@@ -74,6 +78,25 @@ hyperfine --warmup 1 --runs 10 --style none --export-json "$work/compile.json" \
   -n "lua:compile" "luac5.4 -p $work/big.lua" \
   -n "python:compile" "$python -c \"compile(open('$work/big.py').read(), 'big', 'exec')\"" >/dev/null
 python3 "$here/bench/report.py" "$work/compile.json"
+# The check target, by the mean of many runs without a shell in between (the fastest run alone
+# flatters a noisy machine).
+hyperfine -N --warmup 3 --runs 40 --style none --export-json "$work/check.json" \
+  -n "ostrel:check" "$tool check $work/big.pas" >/dev/null
+python3 - "$work/check.json" "$lines" <<'PY'
+import json, sys
+run = json.load(open(sys.argv[1]))["results"][0]
+lines = int(sys.argv[2])
+mean, fastest = lines / run["mean"], lines / run["min"]
+print("check: %.0f lines/s by the mean, %.0f by the fastest run (target 1,000,000 by the mean: %s)"
+      % (mean, fastest, "met" if mean >= 1e6 else "missed"))
+PY
+# Steadier than time: instructions, page faults and peak memory of one check.
+command -v valgrind >/dev/null && echo "instructions of a check: $(instructions "$tool check $work/big.pas")"
+if command -v perf >/dev/null; then
+  faults=$(page_faults "$tool check $work/big.pas")
+  [ -n "$faults" ] && echo "page faults of a check: $faults"
+fi
+echo "peak memory of a check: $(/usr/bin/time -f %M "$tool" check "$work/big.pas" 2>&1 >/dev/null | tail -1) KiB"
 
 echo
 echo "== in-process compile speed, load time, and a run with the memory of each translated routine"

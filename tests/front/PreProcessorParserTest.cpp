@@ -101,6 +101,22 @@ INSTANTIATE_TEST_SUITE_P(
                   {ppText, "y", 12, 4, 4},
                   {ppEndOfFile, "", 13, 4, 5}}}));
 
+// Runs of text are scanned several bytes a step: a run stops at its stop byte, or at the end of the
+// text, at every offset within such a step.
+TEST(PreProcessorParser, TextRunEndsExactlyAtEveryOffset) {
+  for (std::uint32_t n = 1; n <= 9; ++n) {
+    const std::string run(n, 'x');
+    EXPECT_EQ(ScanAll(run), (std::vector<PTok>{{ppText, run, 0, 1, 1}, {ppEndOfFile, "", n, 1, n + 1}})) << n;
+    EXPECT_EQ(ScanAll(run + "{$A}"), (std::vector<PTok>{{ppText, run, 0, 1, 1},
+                                                        {ppDirective, "{$A}", n, 1, n + 1},
+                                                        {ppEndOfFile, "", n + 4, 1, n + 5}}))
+        << n;
+    EXPECT_EQ(ScanAll(run + "\n" + run), (std::vector<PTok>{{ppText, run + "\n" + run, 0, 1, 1},
+                                                           {ppEndOfFile, "", 2 * n + 1, 2, n + 1}}))
+        << n;
+  }
+}
+
 TEST(PreProcessorParser, ReportsEveryLineStartOnce) {
   std::vector<std::pair<std::uint32_t, std::uint32_t>> lines;
   TPSPascalPreProcessorParser p;

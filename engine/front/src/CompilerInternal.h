@@ -16,7 +16,10 @@ namespace ostrel::front {
 // Stores `v` at `out` as vm::appendU32 writes it (little-endian), so that an instruction's or a
 // debug record's several words go to their stream in one append.
 inline void StoreU32(char* out, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out[i] = static_cast<char>(v >> (8 * i));
+  out[0] = static_cast<char>(v);
+  out[1] = static_cast<char>(v >> 8);
+  out[2] = static_cast<char>(v >> 16);
+  out[3] = static_cast<char>(v >> 24);
 }
 
 // Top-level states of a script.

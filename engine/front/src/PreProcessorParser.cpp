@@ -108,9 +108,13 @@ TPSPascalPreProcessorType TPSPascalPreProcessorParser::ScanToken(std::uint32_t& 
       for (;;) {
         // A local index and pointer: the lambdas above take `i` by reference, which would keep it
         // in memory for every byte.
-        const char* text = text_.data();
+        const auto stops = [text = text_.data()](std::size_t k) {
+          return kTextStops[static_cast<unsigned char>(text[k])];
+        };
         std::uint32_t k = i;
-        while (k < size && !kTextStops[static_cast<unsigned char>(text[k])]) ++k;
+        // Four bytes a step while they fit: most of a script is such text.
+        while (k + 4 <= size && !(stops(k) | stops(k + 1) | stops(k + 2) | stops(k + 3))) k += 4;
+        while (k < size && !stops(k)) ++k;
         i = k;
         if (i >= size || !IsLineBreak(text_[i])) break;
         PassLineBreak(i);
