@@ -32,6 +32,9 @@ TEST(ToolCheck, ReportsEveryMessageAsFileRowColumn) {
   writeFile(dir.file("bad.pas"), "const K = 1;\nvar V: NoType;\n");
   writeFile(dir.file("lib.inc"), "\nconst A = ;\n");
   writeFile(dir.file("uses.pas"), "{$I lib.inc}\nbegin end.\n");
+  // CR LF, a lone CR and a last line without a break end lines as LF does.
+  writeFile(dir.file("crlf.pas"), "const K = 1;\r\nvar V: NoType;");
+  writeFile(dir.file("cr.pas"), "const K = 1;\r\r  var V: NoType;\r");
 
   struct Case {
     std::vector<std::string> files;
@@ -42,6 +45,8 @@ TEST(ToolCheck, ReportsEveryMessageAsFileRowColumn) {
       {{dir.file("good.pas")}, 0, ""},
       {{dir.file("bad.pas")}, 1, dir.file("bad.pas") + ":2:8: Error: Unknown type 'NoType'\n"},
       {{dir.file("uses.pas")}, 1, "lib.inc:2:11: Error: "},
+      {{dir.file("crlf.pas")}, 1, dir.file("crlf.pas") + ":2:8: Error: Unknown type 'NoType'\n"},
+      {{dir.file("cr.pas")}, 1, dir.file("cr.pas") + ":3:10: Error: Unknown type 'NoType'\n"},
       {{dir.file("bad.pas"), dir.file("good.pas")}, 1, dir.file("bad.pas") + ":2:8: Error: Unknown type 'NoType'\n"},
       {{dir.file("missing.pas")}, 2, "ostrel-tool: "},
       {{}, 2, "usage: "},

@@ -70,14 +70,15 @@ bool readScriptLines(const std::string& path, std::vector<std::string>& lines, s
 }
 
 bool readScriptText(const std::string& path, std::string& text, std::string& error) {
-  if (launcher::hasScriptExtension(path)) {
-    std::vector<std::string> lines;
-    if (!readScriptFileLines(path, lines, error)) return false;
-    text = script::JoinLines(lines);
+  // Read whole first for a script file too: that refuses what is no regular file.
+  if (!platform::readWholeFile(path, text, error)) return false;
+  if (!launcher::hasScriptExtension(path)) {
+    endLinesWithLineFeeds(text);
     return true;
   }
-  if (!platform::readWholeFile(path, text, error)) return false;
-  endLinesWithLineFeeds(text);
+  std::vector<std::string> lines;
+  if (!readScriptFileLines(path, lines, error)) return false;
+  text = script::JoinLines(lines);
   return true;
 }
 
